@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A file operation that failed; what() is the operating system's description of the cause.
+class FileError : public std::runtime_error {
+public:
+    enum class Stage { Open, Create, Write };
+    FileError(Stage stage, const std::string& description)
+        : std::runtime_error(description), stage_(stage) {}
+    Stage stage() const { return stage_; }
+
+private:
+    Stage stage_;
+};
+
+class FileStore {
+public:
+    // The whole file in one piece; others may read it meanwhile but not write it.
+    static std::string readAll(const std::filesystem::path& file);
+    // Replaces the file's content in one step: a temporary file beside it is written, flushed and
+    // then put in its place, so a failure leaves the old content whole. A read-only file is
+    // refused as if it were being overwritten in place.
+    static void replace(const std::filesystem::path& file, std::string_view bytes);
+};

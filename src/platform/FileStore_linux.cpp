@@ -1,0 +1,96 @@
+#include "platform/FileStore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+FileError failure(FileError::Stage stage, int error) {
+    return FileError(stage, std::strerror(error));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FileStore::readAll(const std::filesystem::path& file) {
+    Descriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw failure(FileError::Stage::Open, errno);
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) throw failure(FileError::Stage::Open, errno);
+    if (S_ISDIR(info.st_mode)) throw failure(FileError::Stage::Open, EISDIR);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw failure(FileError::Stage::Open, errno);
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void FileStore::replace(const std::filesystem::path& file, std::string_view bytes) {
+    // Write through a link to the file it names, and keep that file's permissions.
+    std::error_code ignored;
+    const auto target = std::filesystem::is_symlink(file, ignored)
+                            ? std::filesystem::canonical(file, ignored)
+                            : file;
+    const auto& path = target.empty() ? file : target;
+
+    mode_t mode = 0644;
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) throw failure(FileError::Stage::Create, EISDIR);
+        // Root may write anything; a file without write permission is still refused.
+        if ((existing.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
+            throw failure(FileError::Stage::Create, EACCES);
+        }
+        mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        throw failure(FileError::Stage::Create, errno);
+    }
+
+    std::string temporary = path.string() + ".XXXXXX";
+    Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) throw failure(FileError::Stage::Create, errno);
+    const bool written = fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes) &&
+                         fsync(fd.get()) == 0 && close(fd.release()) == 0;
+    if (!written) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        throw failure(FileError::Stage::Write, error);
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        throw failure(FileError::Stage::Create, error);
+    }
+}

@@ -1,0 +1,28 @@
+#include "stream/TPasLibVlc.h"
+
+#include "app/UserError.h"
+#include "platform/LibVlcLoader.h"
+
+TPasLibVlc::TPasLibVlc(std::filesystem::path executableFolder)
+    : executableFolder_(std::move(executableFolder)) {}
+
+TPasLibVlc::~TPasLibVlc() {
+    if (instance_) api_->libvlc_release(instance_);
+}
+
+libvlc_instance_t* TPasLibVlc::Instance() {
+    if (instance_) return instance_;
+    if (!library_) library_ = LibVlcLoader::load(executableFolder_);
+    if (!bindFailure_.empty()) throw UserError(bindFailure_);
+    if (!api_) {
+        try {
+            api_ = LibVlcApi::bind(library_);
+        } catch (const UserError& missing) {
+            bindFailure_ = missing.what();
+            throw;
+        }
+    }
+    instance_ = api_->libvlc_new(0, nullptr);
+    if (!instance_) throw UserError("Cannot create the libvlc instance");
+    return instance_;
+}

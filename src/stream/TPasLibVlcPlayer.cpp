@@ -1,0 +1,96 @@
+#include "stream/TPasLibVlcPlayer.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/UserError.h"
+#include "platform/LibVlcLoader.h"
+#include "stream/TPasLibVlc.h"
+#include "text/UnicodeText.h"
+
+namespace {
+const char* const kLeadingOptions[] = {"no-video-title-show", "no-video-on-top", "overlay"};
+const char* const kTrailingOptions[] = {"deinterlace=0", "deinterlace-mode=discard"};
+}  // namespace
+
+TPasLibVlcPlayer::TPasLibVlcPlayer(TPasLibVlc& library, WindowProvider videoWindow,
+                                   EventPoster postEvent)
+    : library_(library), videoWindow_(std::move(videoWindow)), postEvent_(std::move(postEvent)) {}
+
+TPasLibVlcPlayer::~TPasLibVlcPlayer() {
+    {
+        std::lock_guard<std::mutex> lock(forwardingLock_);
+        forwarding_ = false;
+    }
+    if (mediaPlayer_) library_.Api().libvlc_media_player_stop(mediaPlayer_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (eventManager_) {
+        for (int type = kFirstEvent; type <= kLastEvent; ++type) {
+            library_.Api().libvlc_event_detach(eventManager_, type, &onLibVlcEvent, this);
+        }
+        eventManager_ = nullptr;
+    }
+    if (mediaPlayer_) library_.Api().libvlc_media_player_release(mediaPlayer_);
+}
+
+void TPasLibVlcPlayer::createMediaPlayer() {
+    libvlc_instance_t* instance = library_.Instance();
+    const LibVlcApi& vlc = library_.Api();
+    mediaPlayer_ = vlc.libvlc_media_player_new(instance);
+    if (!mediaPlayer_) throw UserError("Cannot create the libvlc media player");
+    vlc.libvlc_video_set_mouse_input(mediaPlayer_, 1);
+    vlc.libvlc_video_set_key_input(mediaPlayer_, 1);
+    eventManager_ = vlc.libvlc_media_player_event_manager(mediaPlayer_);
+    if (eventManager_) {
+        for (int type = kFirstEvent; type <= kLastEvent; ++type) {
+            vlc.libvlc_event_attach(eventManager_, type, &onLibVlcEvent, this);
+        }
+    }
+    vlc.libvlc_audio_set_mute(mediaPlayer_, 0);
+    vlc.libvlc_audio_set_volume(mediaPlayer_, 50);
+}
+
+void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
+    if (!mediaPlayer_) createMediaPlayer();
+    const LibVlcApi& vlc = library_.Api();
+
+    const std::string location = UnicodeText::toUtf8(mrl);
+    std::error_code ignored;
+    const bool namesFile = std::filesystem::is_regular_file(std::filesystem::u8path(location), ignored);
+    libvlc_media_t* media = namesFile
+                                ? vlc.libvlc_media_new_path(library_.Instance(), location.c_str())
+                                : vlc.libvlc_media_new_location(library_.Instance(), location.c_str());
+    if (!media) throw UserError("Cannot create the libvlc media for \"" + location + "\"");
+
+    for (const char* option : kLeadingOptions) vlc.libvlc_media_add_option(media, option);
+    for (const auto& option : MediaOptions) {
+        vlc.libvlc_media_add_option(media, UnicodeText::toUtf8(option).c_str());
+    }
+    for (const char* option : kTrailingOptions) vlc.libvlc_media_add_option(media, option);
+
+    vlc.libvlc_media_player_set_media(mediaPlayer_, media);
+    vlc.libvlc_media_release(media);
+    LibVlcLoader::setVideoWindow(vlc, mediaPlayer_, videoWindow_());
+    vlc.libvlc_media_player_play(mediaPlayer_);
+}
+
+void TPasLibVlcPlayer::Stop() {
+    if (mediaPlayer_) library_.Api().libvlc_media_player_stop(mediaPlayer_);
+}
+
+bool TPasLibVlcPlayer::IsPlay() const {
+    if (!mediaPlayer_) return false;
+    const int state = library_.Api().libvlc_media_player_get_state(mediaPlayer_);
+    return state == libvlc_Playing;
+}
+
+void TPasLibVlcPlayer::DispatchEvent(int eventType) {
+    if (eventType == libvlc_MediaPlayerPlaying && OnMediaPlayerPlaying) OnMediaPlayerPlaying();
+}
+
+void TPasLibVlcPlayer::onLibVlcEvent(const libvlc_event_t* event, void* self) {
+    auto* player = static_cast<TPasLibVlcPlayer*>(self);
+    std::lock_guard<std::mutex> lock(player->forwardingLock_);
+    if (player->forwarding_) player->postEvent_(event->type);
+}

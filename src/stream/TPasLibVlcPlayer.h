@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "stream/LibVlcApi.h"
+
+class TPasLibVlc;
+
+// One libvlc media player, created at the first Play and kept until this object is destroyed.
+// All members are for the UI thread; libvlc's events arrive on libvlc's own threads and are handed
+// to `postEvent`, which must queue them to the UI thread and call DispatchEvent there.
+class TPasLibVlcPlayer {
+public:
+    using WindowProvider = std::function<std::uintptr_t()>;
+    using EventPoster = std::function<void(int eventType)>;
+
+    TPasLibVlcPlayer(TPasLibVlc& library, WindowProvider videoWindow, EventPoster postEvent);
+    // Stops forwarding events, stops the media player, waits 100 ms for libvlc's threads to
+    // settle, detaches from the events and releases the media player.
+    ~TPasLibVlcPlayer();
+    TPasLibVlcPlayer(const TPasLibVlcPlayer&) = delete;
+    TPasLibVlcPlayer& operator=(const TPasLibVlcPlayer&) = delete;
+
+    // Added to the next media, in order, between the player's own leading and trailing options.
+    std::vector<std::u16string> MediaOptions;
+    // Called on the UI thread when libvlc reports that playing has begun.
+    std::function<void()> OnMediaPlayerPlaying;
+
+    // Replaces the current media with `mrl` and asks libvlc to play it; returns without waiting
+    // for the playing state. Throws UserError when libvlc or its media player cannot be had.
+    void Play(const std::u16string& mrl);
+    // Ends the current media, capture and output with it.
+    void Stop();
+    // True only while libvlc reports the state "playing"; opening and buffering are not.
+    bool IsPlay() const;
+    void DispatchEvent(int eventType);
+
+private:
+    static constexpr int kFirstEvent = libvlc_MediaPlayerMediaChanged;
+    static constexpr int kLastEvent = libvlc_MediaPlayerLengthChanged;
+
+    void createMediaPlayer();
+    static void onLibVlcEvent(const libvlc_event_t* event, void* self);
+
+    TPasLibVlc& library_;
+    WindowProvider videoWindow_;
+    EventPoster postEvent_;
+    libvlc_media_player_t* mediaPlayer_ = nullptr;
+    libvlc_event_manager_t* eventManager_ = nullptr;
+    std::mutex forwardingLock_;
+    bool forwarding_ = true;
+};

@@ -1,0 +1,56 @@
+#include "ui/DeskcastForm.h"
+
+#include "app/ErrorBoxText.h"
+#include "app/Messages.h"
+#include "options/OptionFile.h"
+#include "options/OptionList.h"
+#include "ui/FormView.h"
+
+DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, std::filesystem::path optionFile)
+    : view_(view),
+      optionFile_(std::move(optionFile)),
+      PasLibVlcPlayer1(
+          library, [&view] { return view.videoWindow(); },
+          [&view](int eventType) { view.postPlayerEvent(eventType); }) {
+    // Nothing depends on libvlc's events; the handler stays for the player's Playing event.
+    PasLibVlcPlayer1.OnMediaPlayerPlaying = [] {};
+}
+
+template <typename Handler>
+void DeskcastForm::reportingErrors(Handler handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        view_.showErrorBox(ErrorBoxText::from(error.what()));
+    }
+}
+
+void DeskcastForm::FormCreate() { view_.setEditorText(OptionFile::load(optionFile_)); }
+
+void DeskcastForm::Save2Click() {
+    reportingErrors([this] { OptionFile::save(optionFile_, view_.editorText()); });
+}
+
+void DeskcastForm::TrayIcon1Click() {
+    reportingErrors([this] {
+        if (PasLibVlcPlayer1.IsPlay()) {
+            PasLibVlcPlayer1.Stop();
+            view_.setTrayPicture(kPlay);
+            view_.setTrayHint(Messages::kTrayHintStopped);
+        } else {
+            Play(u"screen://");
+            view_.setTrayPicture(kPause);
+            view_.setTrayHint(Messages::kTrayHintStarted);
+        }
+    });
+}
+
+void DeskcastForm::Play(const std::u16string& mrl) {
+    const OptionList options(view_.editorText());
+    PasLibVlcPlayer1.MediaOptions.clear();
+    for (std::size_t i = 0; i < options.count(); ++i) {
+        const std::u16string line = options.lineAt(i);
+        if (!OptionList::isCommentLine(line)) PasLibVlcPlayer1.MediaOptions.push_back(line);
+    }
+    PasLibVlcPlayer1.Play(mrl);
+}

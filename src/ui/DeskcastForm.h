@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "stream/TPasLibVlcPlayer.h"
+
+class FormView;
+class TPasLibVlc;
+
+// The configuration window's behaviour, shared by every window system: loading and saving the
+// option list and the tray icon's start/stop toggle. Each handler shows its own failure in the
+// error box and returns normally, as the application's default error handler would.
+class DeskcastForm {
+public:
+    // Tray pictures by index.
+    enum Picture { kLogo = 0, kPlay = 1, kPause = 2 };
+
+    DeskcastForm(TPasLibVlc& library, FormView& view, std::filesystem::path optionFile);
+
+    // Loads the option list into the editor.
+    void FormCreate();
+    // Writes the editor's text to the option file.
+    void Save2Click();
+    // Starts the broadcast unless libvlc reports playing, in which case it stops it. The picture
+    // and hint change only once the player has taken the request.
+    void TrayIcon1Click();
+    // Hands the option lines that are not comments to the player and plays `mrl`.
+    void Play(const std::u16string& mrl);
+
+    void DispatchPlayerEvent(int eventType) { PasLibVlcPlayer1.DispatchEvent(eventType); }
+
+private:
+    template <typename Handler>
+    void reportingErrors(Handler handler);
+
+    FormView& view_;
+    std::filesystem::path optionFile_;
+    TPasLibVlcPlayer PasLibVlcPlayer1;
+};

@@ -1,0 +1,120 @@
+#include "ui/qt/TForm1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSystemTrayIcon>
+
+#include "app/Messages.h"
+#include "ui/qt/MessageBox.h"
+
+namespace {
+// The editor's text as the option list has it: Qt separates lines with LF, the list with CR LF.
+QString withCrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n")); }
+QString withLf(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+}  // namespace
+
+TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
+               const std::filesystem::path& optionFile)
+    : applicationTitle_(applicationTitle),
+      ImageList1{QIcon(":/pictures/tray0.png"), QIcon(":/pictures/tray1.png"),
+                 QIcon(":/pictures/tray2.png")},
+      Memo1(new QPlainTextEdit(this)),
+      PasLibVlcPlayer1(new QWidget(this)),
+      PopupMenu1(new QMenu(this)),
+      TrayIcon1(new QSystemTrayIcon(this)),
+      form_(library, *this, optionFile) {
+    setWindowTitle(QStringLiteral("BFDeskcast"));
+
+    // Beneath the editor and never shown; libvlc only gets its native window.
+    PasLibVlcPlayer1->hide();
+
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    Memo1->setFont(font);
+    setCentralWidget(Memo1);
+
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    Save1 = fileMenu->menuAction();
+    Save2 = fileMenu->addAction(QStringLiteral("&Save"));
+    connect(Save2, &QAction::triggered, this, [this] { form_.Save2Click(); });
+
+    Congig = PopupMenu1->addAction(QStringLiteral("&Configure"));
+    PopupMenu1->addSeparator();
+    Close1 = PopupMenu1->addAction(QStringLiteral("&Exit"));
+    connect(Congig, &QAction::triggered, this, &TForm1::CongigClick);
+    connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
+
+    TrayIcon1->setIcon(ImageList1[DeskcastForm::kLogo]);
+    TrayIcon1->setToolTip(QString::fromUtf16(Messages::kTrayHintInitial));
+    TrayIcon1->setContextMenu(PopupMenu1);
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // A double click also reports Trigger first, so it toggles once.
+                if (reason == QSystemTrayIcon::Trigger) form_.TrayIcon1Click();
+            });
+    TrayIcon1->show();
+
+    form_.FormCreate();
+
+    // The client area below the menu bar is 807 by 234 when the window is first shown.
+    resize(807, 234 + menuBar()->sizeHint().height());
+}
+
+void TForm1::CongigClick() {
+    show();
+    raise();
+    activateWindow();
+    Memo1->setFocus();
+}
+
+void TForm1::Close1Click() { close(); }
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        FormSysCommandMinimize();
+    }
+}
+
+// Minimising takes the window off the screen and out of the task bar instead of iconifying it;
+// "Configure" brings it back as it was, maximised if it was.
+void TForm1::FormSysCommandMinimize() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    hide();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the program, without a question and without saving.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+std::u16string TForm1::editorText() const { return withCrLf(Memo1->toPlainText()).toStdU16String(); }
+
+void TForm1::setEditorText(const std::u16string& text) {
+    Memo1->setPlainText(withLf(QString::fromStdU16String(text)));
+}
+
+void TForm1::setTrayPicture(int index) { TrayIcon1->setIcon(ImageList1.at(index)); }
+
+void TForm1::setTrayHint(const std::u16string& hint) {
+    TrayIcon1->setToolTip(QString::fromStdU16String(hint));
+}
+
+void TForm1::showErrorBox(const std::string& message) {
+    MessageBox::error(applicationTitle_, QString::fromStdString(message));
+}
+
+std::uintptr_t TForm1::videoWindow() { return PasLibVlcPlayer1->winId(); }
+
+void TForm1::postPlayerEvent(int eventType) {
+    QMetaObject::invokeMethod(
+        this, [this, eventType] { form_.DispatchPlayerEvent(eventType); }, Qt::QueuedConnection);
+}

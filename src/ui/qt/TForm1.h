@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QIcon>
+#include <QMainWindow>
+#include <array>
+#include <filesystem>
+
+#include "ui/DeskcastForm.h"
+#include "ui/FormView.h"
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QSystemTrayIcon;
+
+// The configuration window on Qt. It is created hidden and carries the tray icon, its menu and
+// the hidden player window; the behaviour behind them is DeskcastForm's.
+class TForm1 : public QMainWindow, private FormView {
+    Q_OBJECT
+public:
+    TForm1(TPasLibVlc& library, const QString& applicationTitle,
+           const std::filesystem::path& optionFile);
+
+    void CongigClick();
+    void Close1Click();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormSysCommandMinimize();
+
+    std::u16string editorText() const override;
+    void setEditorText(const std::u16string& text) override;
+    void setTrayPicture(int index) override;
+    void setTrayHint(const std::u16string& hint) override;
+    void showErrorBox(const std::string& message) override;
+    std::uintptr_t videoWindow() override;
+    void postPlayerEvent(int eventType) override;
+
+    QString applicationTitle_;
+    std::array<QIcon, 3> ImageList1;
+    QPlainTextEdit* Memo1;
+    QWidget* PasLibVlcPlayer1;
+    QMenu* PopupMenu1;
+    QAction* Congig;
+    QAction* Close1;
+    QAction* Save1;
+    QAction* Save2;
+    QSystemTrayIcon* TrayIcon1;
+    // Last, so it is destroyed first: the broadcast stops before the tray icon goes.
+    DeskcastForm form_;
+};

@@ -1,0 +1,49 @@
+// BFDeskcast: a tray icon whose left click starts or stops broadcasting the screen.
+#include <QApplication>
+#include <QSessionManager>
+#include <exception>
+
+#include "app/ApplicationTitle.h"
+#include "app/Messages.h"
+#include "options/OptionFile.h"
+#include "platform/ExecutablePath.h"
+#include "platform/InstanceMarker.h"
+#include "stream/TPasLibVlc.h"
+#include "ui/qt/MessageBox.h"
+#include "ui/qt/TForm1.h"
+#include "ui/qt/TerminationSignals.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    const std::filesystem::path executable = ExecutablePath::get();
+    const QString title = QString::fromStdU16String(ApplicationTitle::fromExecutable(executable));
+    QApplication::setWindowIcon(QIcon(":/pictures/mainicon32.png"));
+
+    switch (InstanceMarker::create()) {
+        case InstanceMarker::Result::Failed:
+            MessageBox::plain(title, QString::fromUtf16(Messages::kMemoryError));
+            return 0;
+        case InstanceMarker::Result::AlreadyExists:
+            MessageBox::plain(title, QString::fromUtf16(Messages::kOnlyOneInstance));
+            return 0;
+        case InstanceMarker::Result::Created:
+            break;
+    }
+
+    // Declared before the form so that the libvlc instance outlives the form's player.
+    TPasLibVlc libVlc(executable.parent_path());
+    try {
+        // Hiding the configuration window must not end the program.
+        QApplication::setQuitOnLastWindowClosed(false);
+        TForm1 form(libVlc, title, OptionFile::besideExecutable(executable));
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::received, &QCoreApplication::quit);
+        // Agreeing to the end of the desktop session: nothing to save, nothing to ask.
+        QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                         [](QSessionManager&) {});
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        MessageBox::error(QStringLiteral("Application Error"), QString::fromStdString(error.what()));
+        return 1;
+    }
+}
