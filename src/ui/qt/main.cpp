@@ -17,7 +17,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const std::filesystem::path executable = ExecutablePath::get();
     const QString title = QString::fromStdU16String(ApplicationTitle::fromExecutable(executable));
-    QApplication::setWindowIcon(QIcon(":/pictures/mainicon32.png"));
+    QIcon programIcon(":/pictures/mainicon16.png");
+    programIcon.addFile(":/pictures/mainicon32.png");
+    QApplication::setWindowIcon(programIcon);
 
     switch (InstanceMarker::create()) {
         case InstanceMarker::Result::Failed:
