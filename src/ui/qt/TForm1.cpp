@@ -68,6 +68,8 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
 }
 
 void TForm1::CongigClick() {
+    // Leaving the minimised state maps the window again, so this comes back as it was hidden.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -79,16 +81,14 @@ void TForm1::Close1Click() { close(); }
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
-        FormSysCommandMinimize();
+        // Not from inside the window system's own state change.
+        QMetaObject::invokeMethod(this, &TForm1::FormSysCommandMinimize, Qt::QueuedConnection);
     }
 }
 
 // Minimising takes the window off the screen and out of the task bar instead of iconifying it;
 // "Configure" brings it back as it was, maximised if it was.
-void TForm1::FormSysCommandMinimize() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    hide();
-}
+void TForm1::FormSysCommandMinimize() { hide(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program, without a question and without saving.
