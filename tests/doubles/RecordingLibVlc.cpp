@@ -1,0 +1,253 @@
+// A stand-in for libvlc that does nothing but remember how it was called, so that tests can check
+// the order of the program's libvlc calls without capturing or sending anything.
+//
+// Each call becomes one line of text: the function's name, then each argument that matters to the
+// tests after a blank ("libvlc_event_attach 260", "libvlc_media_add_option :screen-fps=6"). Window
+// handles are left out, as their values differ from run to run. The lines are kept in memory for
+// tests in the same process and, when RECORDING_LIBVLC_LOG names a file, appended to it line by
+// line for tests that run the program itself.
+//
+// Handles are addresses of static objects: never null, never to be dereferenced by the caller.
+// Only the C++ standard library is used, so the same source builds libvlc.dll with mingw-w64.
+#include <vlc/vlc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#define RECORDING_LIBVLC_EXPORT extern "C" __declspec(dllexport)
+#else
+#define RECORDING_LIBVLC_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+struct Subscription {
+    libvlc_event_type_t type;
+    libvlc_callback_t callback;
+    void* data;
+};
+
+struct Recorder {
+    std::mutex lock;
+    std::string calls;
+    std::string snapshot;
+    int state = libvlc_NothingSpecial;
+    std::vector<Subscription> subscriptions;
+};
+
+Recorder& recorder() {
+    static Recorder* instance = new Recorder;  // never destroyed: callers may outlive statics
+    return *instance;
+}
+
+char instanceObject, mediaObject, mediaPlayerObject, eventManagerObject;
+
+libvlc_instance_t* const kInstance = reinterpret_cast<libvlc_instance_t*>(&instanceObject);
+libvlc_media_t* const kMedia = reinterpret_cast<libvlc_media_t*>(&mediaObject);
+libvlc_media_player_t* const kMediaPlayer =
+    reinterpret_cast<libvlc_media_player_t*>(&mediaPlayerObject);
+libvlc_event_manager_t* const kEventManager =
+    reinterpret_cast<libvlc_event_manager_t*>(&eventManagerObject);
+
+// Keeps one call on one line whatever bytes an argument holds.
+std::string printable(const char* text) {
+    if (!text) return "(null)";
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+void record(const std::string& call) {
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.calls += call;
+    r.calls += '\n';
+    if (const char* file = std::getenv("RECORDING_LIBVLC_LOG"); file && *file) {
+        std::ofstream log(file, std::ios::binary | std::ios::app);
+        log << call << '\n' << std::flush;
+    }
+}
+
+void setState(int state) {
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.state = state;
+}
+
+int stateAfterPlay() {
+    const char* value = std::getenv("RECORDING_LIBVLC_STATE_AFTER_PLAY");
+    return value && *value ? std::atoi(value) : libvlc_Playing;
+}
+
+// libvlc reports the stop to the subscribers on the calling thread before the stop returns.
+void sendStopped(libvlc_media_player_t* player) {
+    std::vector<Subscription> subscribers;
+    {
+        Recorder& r = recorder();
+        std::lock_guard<std::mutex> guard(r.lock);
+        for (const Subscription& s : r.subscriptions) {
+            if (s.type == libvlc_MediaPlayerStopped) subscribers.push_back(s);
+        }
+    }
+    libvlc_event_t event{};
+    event.type = libvlc_MediaPlayerStopped;
+    event.p_obj = player;
+    for (const Subscription& s : subscribers) s.callback(&event, s.data);
+}
+
+}  // namespace
+
+// ---- The test's controls ----
+
+RECORDING_LIBVLC_EXPORT const char* recording_libvlc_calls() {
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.snapshot = r.calls;
+    return r.snapshot.c_str();
+}
+
+// Forgets the calls so far; the player's state and the event subscriptions stay.
+RECORDING_LIBVLC_EXPORT void recording_libvlc_clear() {
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.calls.clear();
+}
+
+// The state that libvlc_media_player_get_state reports until the next play or stop.
+RECORDING_LIBVLC_EXPORT void recording_libvlc_set_state(int state) { setState(state); }
+
+// ---- libvlc ----
+
+RECORDING_LIBVLC_EXPORT libvlc_instance_t* libvlc_new(int argc, const char* const* argv) {
+    std::string call = "libvlc_new " + std::to_string(argc);
+    for (int i = 0; argv && i < argc; ++i) call += " " + printable(argv[i]);
+    record(call);
+    return kInstance;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_release(libvlc_instance_t*) { record("libvlc_release"); }
+
+RECORDING_LIBVLC_EXPORT libvlc_media_t* libvlc_media_new_location(libvlc_instance_t*,
+                                                                  const char* psz_mrl) {
+    record("libvlc_media_new_location " + printable(psz_mrl));
+    return kMedia;
+}
+
+RECORDING_LIBVLC_EXPORT libvlc_media_t* libvlc_media_new_path(libvlc_instance_t*,
+                                                              const char* path) {
+    record("libvlc_media_new_path " + printable(path));
+    return kMedia;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_media_add_option(libvlc_media_t*, const char* psz_options) {
+    record("libvlc_media_add_option " + printable(psz_options));
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_media_release(libvlc_media_t*) {
+    record("libvlc_media_release");
+}
+
+RECORDING_LIBVLC_EXPORT libvlc_media_player_t* libvlc_media_player_new(libvlc_instance_t*) {
+    record("libvlc_media_player_new");
+    return kMediaPlayer;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_media_player_release(libvlc_media_player_t*) {
+    record("libvlc_media_player_release");
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_media(libvlc_media_player_t*,
+                                                           libvlc_media_t*) {
+    record("libvlc_media_player_set_media");
+}
+
+RECORDING_LIBVLC_EXPORT int libvlc_media_player_play(libvlc_media_player_t*) {
+    record("libvlc_media_player_play");
+    setState(stateAfterPlay());
+    return 0;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_media_player_stop(libvlc_media_player_t* p_mi) {
+    record("libvlc_media_player_stop");
+    setState(libvlc_Stopped);
+    sendStopped(p_mi);
+}
+
+// The variant built without this function stands for a libvlc that lacks one of the bound ones.
+#ifndef RECORDING_LIBVLC_WITHOUT_GET_STATE
+RECORDING_LIBVLC_EXPORT libvlc_state_t libvlc_media_player_get_state(libvlc_media_player_t*) {
+    record("libvlc_media_player_get_state");
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return static_cast<libvlc_state_t>(r.state);
+}
+#endif
+
+RECORDING_LIBVLC_EXPORT libvlc_event_manager_t* libvlc_media_player_event_manager(
+    libvlc_media_player_t*) {
+    record("libvlc_media_player_event_manager");
+    return kEventManager;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_xwindow(libvlc_media_player_t*, uint32_t) {
+    record("libvlc_media_player_set_xwindow");
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_hwnd(libvlc_media_player_t*, void*) {
+    record("libvlc_media_player_set_hwnd");
+}
+
+RECORDING_LIBVLC_EXPORT int libvlc_event_attach(libvlc_event_manager_t*,
+                                                libvlc_event_type_t i_event_type,
+                                                libvlc_callback_t f_callback, void* user_data) {
+    record("libvlc_event_attach " + std::to_string(i_event_type));
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.subscriptions.push_back({i_event_type, f_callback, user_data});
+    return 0;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_event_detach(libvlc_event_manager_t*,
+                                                 libvlc_event_type_t i_event_type,
+                                                 libvlc_callback_t f_callback, void* p_user_data) {
+    record("libvlc_event_detach " + std::to_string(i_event_type));
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    for (auto it = r.subscriptions.begin(); it != r.subscriptions.end(); ++it) {
+        if (it->type == i_event_type && it->callback == f_callback && it->data == p_user_data) {
+            r.subscriptions.erase(it);
+            break;
+        }
+    }
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_video_set_mouse_input(libvlc_media_player_t*, unsigned on) {
+    record("libvlc_video_set_mouse_input " + std::to_string(on));
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_video_set_key_input(libvlc_media_player_t*, unsigned on) {
+    record("libvlc_video_set_key_input " + std::to_string(on));
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_audio_set_mute(libvlc_media_player_t*, int status) {
+    record("libvlc_audio_set_mute " + std::to_string(status));
+}
+
+RECORDING_LIBVLC_EXPORT int libvlc_audio_set_volume(libvlc_media_player_t*, int i_volume) {
+    record("libvlc_audio_set_volume " + std::to_string(i_volume));
+    return 0;
+}
