@@ -1,0 +1,56 @@
+// A start with no libvlc anywhere. Built as a program of its own, because it only means something
+// where the system's libvlc is out of reach; CTest runs it that way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FakeFormView.h"
+#include "RecordingLibVlc.h"
+#include "TempFolder.h"
+#include "TestPaths.h"
+#include "app/UserError.h"
+#include "platform/LibVlcLoader.h"
+#include "stream/TPasLibVlc.h"
+#include "ui/DeskcastForm.h"
+
+namespace {
+
+#ifdef _WIN32
+const std::string kReason = "Library not found libvlc.dll, GetLastError() = ";
+#else
+const std::string kReason = "Library not found libvlc.so.5, dlerror() = ";
+#endif
+
+TEST(WithoutLibVlc, ClickShowsTheReasonAndALaterClickUsesANewlyInstalledLibrary) {
+    TempFolder executableFolder;
+    ASSERT_THROW(LibVlcLoader::load(executableFolder.path()), UserError)
+        << "a libvlc is within reach: run this test where the system's libvlc is hidden";
+
+    FakeFormView view;
+    TPasLibVlc library(executableFolder.path());
+    DeskcastForm form(library, view, executableFolder / "cfg.ini");
+    view.editor = u":screen-fps=6\r\n";
+
+    form.TrayIcon1Click();
+    auto notes = view.timeline();
+    ASSERT_EQ(notes.size(), 1u) << "only the error box: the icon keeps its picture and hint";
+    const std::string box = "error box " + kReason;
+    EXPECT_EQ(notes[0].substr(0, box.size()), box);
+    EXPECT_GT(notes[0].size(), box.size() + 1) << "the system's reason follows";
+    EXPECT_EQ(notes[0].back(), '.') << "the error box ends the reason with a period";
+
+    const auto installed = TEST_PATH(RECORDING_LIBVLC_FILE);
+    std::filesystem::copy_file(installed, executableFolder / installed.filename().u8string());
+    view.clear();
+    form.TrayIcon1Click();
+    EXPECT_EQ(view.timeline(), (std::vector<std::string>{"picture 2", "hint Stop BFDeskcast"}));
+
+    const auto calls = RecordingLibVlc(executableFolder.path()).calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "libvlc_new 0");
+    EXPECT_EQ(calls.back(), "libvlc_media_player_play");
+}
+
+}  // namespace
