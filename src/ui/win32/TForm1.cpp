@@ -1,0 +1,241 @@
+#include "ui/win32/TForm1.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "app/Messages.h"
+#include "ui/win32/Application.h"
+#include "ui/win32/MessageDialog.h"
+#include "ui/win32/ResourceIds.h"
+#include "ui/win32/WideText.h"
+#include "ui/win32/WindowOwner.h"
+
+namespace {
+
+const wchar_t kFormClass[] = L"TForm1";
+const wchar_t kPlayerClass[] = L"TPasLibVlcPlayer";
+// libvlc's events reach the UI thread as this message to the player's window.
+constexpr UINT kPlayerEventMessage = 5266;
+
+// The window was laid out for Tahoma at 8 points (11 pixels, 13 pixels of text height) on a
+// 96 dpi screen; it grows with the screen's dpi and with the text height the font really has.
+constexpr int kFontPixels = 11;
+constexpr int kDesignTextHeight = 13;
+constexpr SIZE kDesignClientSize{807, 234};
+
+void registerClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HICON icon) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    RegisterClassExW(&windowClass);
+}
+
+// Windows' start request decides how the window shows the first time: maximised (3) or
+// minimised (7) when asked, as it is otherwise.
+int firstShowCommand(int startRequest) {
+    switch (startRequest) {
+        case SW_SHOWMAXIMIZED:
+            return SW_SHOWMAXIMIZED;
+        case SW_SHOWMINNOACTIVE:
+            return SW_SHOWMINIMIZED;
+        default:
+            return SW_SHOW;
+    }
+}
+
+}  // namespace
+
+TForm1::TForm1(Application& application, TPasLibVlc& library,
+               const std::filesystem::path& optionFile, int showCommand)
+    : application_(application),
+      ImageList1(application.Instance(), {IDI_TRAY0, IDI_TRAY1, IDI_TRAY2}),
+      TrayIcon1(application, ImageList1),
+      firstShowCommand_(firstShowCommand(showCommand)),
+      form_(library, *this, optionFile) {
+    const HINSTANCE instance = application_.Instance();
+    registerClass(instance, kFormClass, &TForm1::windowProcedure, application_.Icon());
+    registerClass(instance, kPlayerClass, &TForm1::playerWindowProcedure, nullptr);
+
+    const HDC screen = GetDC(nullptr);
+    font_ = CreateFontW(-MulDiv(kFontPixels, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0,
+                        FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    const HGDIOBJ previousFont = SelectObject(screen, font_);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, previousFont);
+    ReleaseDC(nullptr, screen);
+
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    RECT bounds{0, 0, MulDiv(kDesignClientSize.cx, metrics.tmHeight, kDesignTextHeight),
+                MulDiv(kDesignClientSize.cy, metrics.tmHeight, kDesignTextHeight)};
+    AdjustWindowRectEx(&bounds, style, TRUE, 0);
+    // Owned by the application's window, so the window has no taskbar button of its own. The
+    // system picks the place once, now; the window keeps it across hiding and showing.
+    handle_ = CreateWindowExW(0, kFormClass, L"BFDeskcast", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              bounds.right - bounds.left, bounds.bottom - bounds.top,
+                              application_.Handle(),
+                              LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAINMENU1)), instance, this);
+    if (!handle_) throw std::runtime_error("Cannot create the configuration window");
+
+    RECT client{};
+    GetClientRect(handle_, &client);
+    // A horizontal scroll bar keeps every line of the option list on one row.
+    Memo1 = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                            WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE |
+                                ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN,
+                            0, 0, client.right, client.bottom, handle_, nullptr, instance, nullptr);
+    if (!Memo1) throw std::runtime_error("Cannot create the option editor");
+    SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // No limit on what the user types beyond the control's own.
+    SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
+    application_.SetMainForm(handle_);
+
+    PopupMenu1 = LoadMenuW(instance, MAKEINTRESOURCEW(IDM_POPUPMENU1));
+    TrayIcon1.SetHint(Messages::kTrayHintInitial);
+    TrayIcon1.SetPopupMenu(GetSubMenu(PopupMenu1, 0), handle_);
+    TrayIcon1.OnClick = [this] { form_.TrayIcon1Click(); };
+    TrayIcon1.Show();
+
+    form_.FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The menu bar, the editor and the player's window go with the window.
+    DestroyWindow(handle_);
+    DestroyMenu(PopupMenu1);
+    DeleteObject(font_);
+}
+
+void TForm1::CongigClick() {
+    Show();
+    application_.Restore();
+    application_.BringToFront();
+}
+
+void TForm1::Close1Click() { Close(); }
+
+void TForm1::Show() {
+    if (!visible_) {
+        visible_ = true;
+        ShowWindow(handle_, std::exchange(firstShowCommand_, SW_SHOW));
+        application_.ShowTaskbarButton();
+    }
+    // Raising activates; a window that left the screen with the minimised application stays
+    // off it until the application is restored.
+    if (IsWindowVisible(handle_)) {
+        SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+}
+
+void TForm1::Hide() {
+    visible_ = false;
+    ShowWindow(handle_, SW_HIDE);
+    application_.HideTaskbarButton();
+}
+
+void TForm1::Close() { application_.Terminate(); }
+
+bool TForm1::FormSysCommand(WPARAM command) {
+    // The whole 32-bit value: only a plain minimise hides the window. One with any of the four
+    // low bits set minimises the application, as the system command handling of a main form does.
+    const auto type = static_cast<DWORD>(command);
+    if (type == SC_MINIMIZE) {
+        Hide();
+        return true;
+    }
+    if ((type & 0xFFF0) == SC_MINIMIZE) {
+        application_.Minimize();
+        return true;
+    }
+    return false;
+}
+
+LRESULT TForm1::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE:
+            MoveWindow(Memo1, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            return 0;
+        case WM_SETFOCUS:
+            SetFocus(Memo1);
+            return 0;
+        case WM_COMMAND:
+            // Menu commands carry no control window.
+            if (lParam != 0) break;
+            switch (LOWORD(wParam)) {
+                case IDM_SAVE2:
+                    form_.Save2Click();
+                    return 0;
+                case IDM_CONGIG:
+                    CongigClick();
+                    return 0;
+                case IDM_CLOSE1:
+                    Close1Click();
+                    return 0;
+            }
+            break;
+        case WM_SYSCOMMAND:
+            if (FormSysCommand(wParam)) return 0;
+            break;
+        case WM_CLOSE:
+            Close();
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+    if (auto* self = WindowOwner::of<TForm1>(window, message, lParam)) {
+        return self->handle(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::playerWindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    auto* self = WindowOwner::of<TForm1>(window, message, lParam);
+    if (self && message == kPlayerEventMessage) {
+        self->form_.DispatchPlayerEvent(static_cast<int>(wParam));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::u16string TForm1::editorText() const {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Memo1)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(Memo1, text.data(), static_cast<int>(text.size()))));
+    return WideText::toU16(text);
+}
+
+void TForm1::setEditorText(const std::u16string& text) { SetWindowTextW(Memo1, WideText::of(text)); }
+
+void TForm1::setTrayPicture(int index) { TrayIcon1.SetIconIndex(index); }
+
+void TForm1::setTrayHint(const std::u16string& hint) { TrayIcon1.SetHint(hint); }
+
+void TForm1::showErrorBox(const std::string& message) {
+    MessageDialog::error(visible_ ? handle_ : nullptr, application_.Title(), message);
+}
+
+std::uintptr_t TForm1::videoWindow() {
+    if (!PasLibVlcPlayer1) {
+        // A child that is never shown: any video output the options select goes nowhere visible.
+        PasLibVlcPlayer1 = CreateWindowExW(0, kPlayerClass, L"", WS_CHILD, 0, 0, 0, 0, handle_,
+                                           nullptr, application_.Instance(), this);
+    }
+    return reinterpret_cast<std::uintptr_t>(PasLibVlcPlayer1.load());
+}
+
+void TForm1::postPlayerEvent(int eventType) {
+    // Only the Playing event is handled, and it comes after the play that created the window.
+    if (const HWND window = PasLibVlcPlayer1.load()) {
+        PostMessageW(window, kPlayerEventMessage, static_cast<WPARAM>(eventType), 0);
+    }
+}

@@ -1,0 +1,61 @@
+// BFDeskcast: a tray icon whose left click starts or stops broadcasting the screen.
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <windows.h>
+
+#include "app/ApplicationTitle.h"
+#include "app/Messages.h"
+#include "options/OptionFile.h"
+#include "platform/ExecutablePath.h"
+#include "platform/InstanceMarker.h"
+#include "stream/TPasLibVlc.h"
+#include "ui/win32/Application.h"
+#include "ui/win32/MessageDialog.h"
+#include "ui/win32/ResourceIds.h"
+#include "ui/win32/TForm1.h"
+#include "ui/win32/WideText.h"
+
+namespace {
+
+std::u16string loadString(HINSTANCE instance, UINT id) {
+    const wchar_t* text = nullptr;
+    // With no buffer LoadStringW points into the resource itself, which has no terminating null.
+    const int length = LoadStringW(instance, id, reinterpret_cast<wchar_t*>(&text), 0);
+    return WideText::toU16(std::wstring_view(text, length > 0 ? length : 0));
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    try {
+        const std::filesystem::path executable = ExecutablePath::get();
+        Application application(instance, ApplicationTitle::fromExecutable(executable));
+
+        switch (InstanceMarker::create()) {
+            case InstanceMarker::Result::Failed:
+                MessageDialog::plain(nullptr, application.Title(), Messages::kMemoryError);
+                return 0;
+            case InstanceMarker::Result::AlreadyExists:
+                MessageDialog::plain(nullptr, application.Title(),
+                                     loadString(instance, IDS_ONLY_ONE_INSTANCE));
+                return 0;
+            case InstanceMarker::Result::Created:
+                break;
+        }
+
+        // Declared in this order so that the form, and with it the player, goes first and the
+        // libvlc instance last.
+        std::optional<TPasLibVlc> libVlc(std::in_place, executable.parent_path());
+        std::optional<TForm1> form;
+        application.SetSessionEndHandler([&] {
+            form.reset();
+            libVlc.reset();
+        });
+        form.emplace(application, *libVlc, OptionFile::besideExecutable(executable), showCommand);
+        return application.Run();
+    } catch (const std::exception& error) {
+        MessageDialog::error(nullptr, u"Application Error", error.what());
+        return 1;
+    }
+}
