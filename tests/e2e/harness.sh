@@ -1,0 +1,458 @@
+# Shared by every end-to-end test: sourced as `source harness.sh EXECUTABLE RES_FOLDER`.
+#
+# Each test runs the real program on a display of its own (Xvfb), docked into a real tray host
+# (trayer), inside a network namespace of its own where the multicast group 225.10.10.5 is routed
+# over loopback, so the default option lines can be used unchanged and nothing leaves the machine.
+# The receiver is ffprobe (what arrives) and socat (whether anything arrives at all).
+#
+# What the user sees of the tray icon is read from the screen: the icon's window is cut out of a
+# screenshot and compared with the three pictures in res/.
+#
+# Every wait polls against a deadline; a watchdog ends the whole test if it hangs anyway. A missing
+# tool fails the test: the project's install script provides all of them.
+
+set -uo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 EXECUTABLE RES_FOLDER" >&2
+    exit 2
+fi
+E2E_BUILT_EXE=$(readlink -f "$1")
+E2E_RES=$(readlink -f "$2")
+E2E_SCRIPT=$(readlink -f "$0")
+E2E_NAME=$(basename "$E2E_SCRIPT" .sh)
+# Copied under this name, so message boxes must be captioned "Bfdeskcast".
+E2E_APP_NAME=BFDeskcast
+E2E_TITLE=Bfdeskcast
+E2E_GROUP=225.10.10.5
+E2E_PORT=5000
+E2E_WATCHDOG_SECONDS=${E2E_WATCHDOG_SECONDS:-200}
+
+# ---------------------------------------------------------------------------------------------
+# Reporting
+
+e2e_log() { echo "[$(date +%T)] $*" >&2; }
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    e2e_keep_evidence
+    exit 1
+}
+
+# A screenshot and the program's output, for whoever reads a failure.
+e2e_keep_evidence() {
+    [ -n "${E2E_TMP:-}" ] || return 0
+    local folder="${E2E_ARTIFACTS:-$E2E_TMP/artifacts}"
+    mkdir -p "$folder"
+    if [ -n "${DISPLAY:-}" ]; then
+        timeout 10 import -window root "$folder/screen.png" 2>/dev/null &&
+            echo "screenshot: $folder/screen.png" >&2
+    fi
+    local log
+    for log in "$E2E_TMP"/*.log; do
+        [ -s "$log" ] || continue
+        cp "$log" "$folder/"
+        echo "--- tail of $(basename "$log")" >&2
+        tail -n 15 "$log" >&2
+    done
+}
+
+e2e_require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || e2e_fail "required tool '$tool' is not installed"
+    done
+}
+
+# ---------------------------------------------------------------------------------------------
+# Namespaces, temporary folder, watchdog and cleanup
+
+# Re-runs the calling test inside new user and network namespaces (and, with "mount", a mount
+# namespace too), where loopback carries the multicast group.
+e2e_enter_namespaces() {
+    if [ -z "${E2E_IN_NAMESPACE:-}" ]; then
+        e2e_require unshare ip
+        local flags=-rn
+        [ "${1:-}" = mount ] && flags=-rmn
+        E2E_IN_NAMESPACE=1 exec unshare "$flags" bash "$E2E_SCRIPT" "$E2E_BUILT_EXE" "$E2E_RES"
+        e2e_fail "cannot enter a private network namespace"
+    fi
+    ip link set lo up && ip link set lo multicast on && ip route add 224.0.0.0/4 dev lo ||
+        e2e_fail "cannot route multicast over loopback in the private namespace"
+}
+
+E2E_PIDS=()
+
+e2e_own_child() { [ "$(ps -o ppid= -p "$1" 2>/dev/null | tr -d " ")" = "$$" ]; }
+
+e2e_track() { E2E_PIDS+=("$1"); }
+
+# Ends a process this shell started; an id that has since gone to some other process is left alone.
+e2e_stop_pid() {
+    local pid=$1 i
+    e2e_own_child "$pid" || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for i in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+}
+
+e2e_cleanup() {
+    local status=$?
+    trap - EXIT TERM INT
+    [ -n "${E2E_WATCHDOG_PID:-}" ] && kill "$E2E_WATCHDOG_PID" 2>/dev/null
+    local i
+    # Last started first: the program goes before its tray host and its display.
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        e2e_stop_pid "${E2E_PIDS[i]}"
+    done
+    wait 2>/dev/null
+    [ -n "${E2E_TMP:-}" ] && rm -rf "$E2E_TMP"
+    if [ "$status" -eq 0 ]; then echo "PASS: $E2E_NAME" >&2; fi
+    exit "$status"
+}
+
+e2e_on_watchdog() { e2e_fail "watchdog: the test did not end within ${E2E_WATCHDOG_SECONDS}s"; }
+
+# Sets up the temporary folder with the program copied into it, the private runtime folder that
+# holds the single-instance marker, cleanup on exit and the watchdog.
+e2e_begin() {
+    e2e_require Xvfb trayer xdotool xwininfo xprop import convert compare ffprobe socat timeout
+    [ -x "$E2E_BUILT_EXE" ] || e2e_fail "no built program at $E2E_BUILT_EXE"
+    local k
+    for k in 0 1 2; do
+        [ -r "$E2E_RES/tray$k.png" ] || e2e_fail "no tray picture $E2E_RES/tray$k.png"
+    done
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bfdeskcast-e2e.XXXXXX") || e2e_fail "no temporary folder"
+    trap e2e_cleanup EXIT
+    trap e2e_on_watchdog TERM
+    trap 'e2e_fail "interrupted"' INT
+    [ -n "${E2E_ARTIFACTS:-}" ] && rm -rf "$E2E_ARTIFACTS"
+    E2E_APP_DIR="$E2E_TMP/app"
+    E2E_EXE="$E2E_APP_DIR/$E2E_APP_NAME"
+    mkdir -p "$E2E_APP_DIR" "$E2E_TMP/cwd"
+    cp "$E2E_BUILT_EXE" "$E2E_EXE" || e2e_fail "cannot copy the program"
+    export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    # No desktop session here: keep Qt on plain X11 and off any accessibility or session bus.
+    unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER
+    export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
+    (
+        sleep "$E2E_WATCHDOG_SECONDS" &
+        trap "kill $! 2>/dev/null; exit 0" TERM
+        wait $!
+        kill -TERM $$
+    ) &
+    E2E_WATCHDOG_PID=$!
+}
+
+# Polls a command until it succeeds; returns 1 once the deadline (seconds) has passed.
+e2e_poll() {
+    local seconds=$1
+    shift
+    local end=$((SECONDS + seconds))
+    while true; do
+        "$@" && return 0
+        [ "$SECONDS" -ge "$end" ] && return 1
+        sleep 0.2
+    done
+}
+
+# ---------------------------------------------------------------------------------------------
+# Display, tray host and window manager
+
+e2e_display_number() { head -n 1 "$1" 2>/dev/null | grep -E '^[0-9]+$'; }
+
+# Starts an X server on a free display; its name, e.g. ":3", in E2E_NEW_DISPLAY.
+e2e_new_display() {
+    local file
+    file=$(mktemp "$E2E_TMP/display.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$file" \
+        >>"$E2E_TMP/xvfb.log" 2>&1 &
+    e2e_track $!
+    e2e_poll 30 e2e_display_number "$file" >/dev/null || e2e_fail "Xvfb did not start"
+    E2E_NEW_DISPLAY=":$(e2e_display_number "$file")"
+    e2e_poll 30 env DISPLAY="$E2E_NEW_DISPLAY" xwininfo -root >/dev/null 2>&1 ||
+        e2e_fail "Xvfb on $E2E_NEW_DISPLAY does not answer"
+}
+
+e2e_start_x() {
+    e2e_new_display
+    export DISPLAY=$E2E_NEW_DISPLAY
+    e2e_log "display $DISPLAY"
+}
+
+e2e_tray_panel() {
+    xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ { print $1; exit }' | grep .
+}
+
+# The tray host as a strip at the top right of the screen; its process id in E2E_TRAYER_PID.
+e2e_start_tray() {
+    trayer --edge top --align right --widthtype request --height 24 --transparent false \
+        --SetDockType true --SetPartialStrut false >>"$E2E_TMP/trayer.log" 2>&1 &
+    E2E_TRAYER_PID=$!
+    e2e_track "$E2E_TRAYER_PID"
+    e2e_poll 30 e2e_tray_panel >/dev/null || e2e_fail "trayer did not show its panel"
+}
+
+e2e_wm_running() {
+    local check
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
+    [[ $check == *"window id"* ]]
+}
+
+e2e_start_wm() {
+    e2e_require openbox
+    openbox --sm-disable >>"$E2E_TMP/openbox.log" 2>&1 &
+    e2e_track $!
+    e2e_poll 30 e2e_wm_running || e2e_fail "openbox did not start"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The program
+
+# Starts the copied program from an unrelated current folder; its process id in E2E_PID.
+e2e_start_program() {
+    (cd "$E2E_TMP/cwd" && exec "$E2E_EXE") >>"$E2E_TMP/program.log" 2>&1 &
+    E2E_PID=$!
+    e2e_track "$E2E_PID"
+}
+
+e2e_running() { kill -0 "$1" 2>/dev/null; }
+
+# Waits for a process started by this shell to end and checks its exit code.
+e2e_expect_exit() {
+    local pid=$1 expected=$2 what=$3
+    e2e_poll 30 eval '! e2e_running '"$pid" || e2e_fail "$what: the program did not end"
+    wait "$pid"
+    local code=$?
+    [ "$code" -eq "$expected" ] || e2e_fail "$what: exit code $code, expected $expected"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The tray icon
+
+# Prints "WINDOW WIDTH HEIGHT X Y" of the window docked into the tray host's panel (absolute
+# position), or fails when nothing is docked.
+e2e_icon() {
+    local panel
+    panel=$(e2e_tray_panel) || return 1
+    local line
+    line=$(xwininfo -tree -id "$panel" 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "[^"]*": \(' | head -n 1)
+    [[ $line =~ ^\ +(0x[0-9a-f]+)\ .*\ ([0-9]+)x([0-9]+)[+-][0-9]+[+-][0-9]+\ +\+(-?[0-9]+)\+(-?[0-9]+) ]] ||
+        return 1
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[5]}"
+}
+
+e2e_icon_count() {
+    local panel
+    panel=$(e2e_tray_panel) || { echo 0; return; }
+    xwininfo -tree -id "$panel" 2>/dev/null | grep -cE '^ +0x[0-9a-f]+ "[^"]*": \('
+}
+
+e2e_wait_icon() { e2e_poll "${1:-30}" e2e_icon >/dev/null || e2e_fail "the tray icon did not dock"; }
+
+e2e_difference() {
+    compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
+}
+
+# Prints which tray picture the icon shows (0, 1 or 2), "none" without an icon, "unknown" when
+# what it shows is none of them. The pictures have alpha, so each is laid over the background
+# that the icon's window shows in its corner before comparing.
+e2e_icon_picture() {
+    local window width height x y
+    read -r window width height x y < <(e2e_icon) || { echo none; return; }
+    local shot="$E2E_TMP/icon.png"
+    timeout 10 import -window "$window" "$shot" 2>/dev/null || { echo none; return; }
+    local background
+    background=$(convert "$shot" -format '%[pixel:p{0,0}]' info:) || { echo none; return; }
+    convert "$shot" -crop "16x16+$(((width - 16) / 2))+$(((height - 16) / 2))" +repage \
+        "$E2E_TMP/shown.png" || { echo none; return; }
+    local k best=unknown best_diff=999999 runner_up=999999 diff
+    for k in 0 1 2; do
+        convert "$E2E_RES/tray$k.png" -background "$background" -flatten "$E2E_TMP/ref$k.png"
+        diff=$(e2e_difference "$E2E_TMP/shown.png" "$E2E_TMP/ref$k.png")
+        if [ "$diff" -lt "$best_diff" ]; then
+            runner_up=$best_diff
+            best_diff=$diff
+            best=$k
+        elif [ "$diff" -lt "$runner_up" ]; then
+            runner_up=$diff
+        fi
+    done
+    # Of 256 pixels the right picture differs in none; the others differ in well over a hundred.
+    if [ "$best_diff" -le 8 ] && [ "$runner_up" -ge 40 ]; then echo "$best"; else echo unknown; fi
+}
+
+e2e_picture_is() { [ "$(e2e_icon_picture)" = "$1" ]; }
+
+e2e_expect_picture() {
+    local expected=$1 what=$2
+    e2e_poll 30 e2e_picture_is "$expected" ||
+        e2e_fail "$what: the icon shows picture '$(e2e_icon_picture)', expected $expected"
+}
+
+# For a state that must hold still: one look, no waiting.
+e2e_expect_picture_still() {
+    local shown
+    shown=$(e2e_icon_picture)
+    [ "$shown" = "$1" ] || e2e_fail "$2: the icon shows picture '$shown', expected $1"
+}
+
+# Clicks the icon: BUTTON (1 left, 3 right) and COUNT clicks (2 for a double click).
+e2e_click_icon() {
+    local button=$1 count=${2:-1}
+    local window width height x y
+    read -r window width height x y < <(e2e_icon) || e2e_fail "no tray icon to click"
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) ||
+        e2e_fail "cannot move the pointer"
+    xdotool click --repeat "$count" --delay 120 "$button" || e2e_fail "cannot click"
+    # Off the icon, so that its tooltip never covers it.
+    [ "$button" = 1 ] && xdotool mousemove 500 600
+    return 0
+}
+
+# ---------------------------------------------------------------------------------------------
+# Windows of a process
+
+# Prints a window's _NET_WM_NAME, exactly (xdotool's name search ignores case).
+e2e_window_name() {
+    xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+
+e2e_window_pid() { xprop -id "$1" -notype _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID = //p'; }
+
+e2e_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+e2e_override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+
+# Prints the viewable top-level windows of process PID. A window manager's frame stands between
+# the root and a client window, so the frames' children are looked at too.
+e2e_windows_of() {
+    local pid=$1 window child
+    for window in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
+        if [ "$(e2e_window_pid "$window")" = "$pid" ]; then
+            e2e_viewable "$window" && echo "$window"
+            continue
+        fi
+        for child in $(xwininfo -children -id "$window" 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
+            [ "$(e2e_window_pid "$child")" = "$pid" ] && e2e_viewable "$child" && echo "$child"
+        done
+    done
+    return 0
+}
+
+# Prints the viewable top-level windows of process PID that carry the name NAME exactly.
+e2e_windows_named() {
+    local pid=$1 name=$2 window
+    for window in $(e2e_windows_of "$pid"); do
+        [ "$(e2e_window_name "$window")" = "$name" ] && echo "$window"
+    done
+    return 0
+}
+
+e2e_window_named() { e2e_windows_named "$1" "$2" | head -n 1 | grep .; }
+
+# Waits for the message box of process PID; its window in E2E_BOX.
+e2e_wait_box() {
+    local pid=$1 what=$2
+    e2e_poll 30 e2e_window_named "$pid" "$E2E_TITLE" >/dev/null ||
+        e2e_fail "$what: no window captioned '$E2E_TITLE' appeared"
+    E2E_BOX=$(e2e_window_named "$pid" "$E2E_TITLE")
+}
+
+# Presses Return in a window, as a user would after bringing it to the front.
+e2e_press_return_in() {
+    local window=$1
+    xdotool mousemove --window "$window" 20 10
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key Return || e2e_fail "cannot press Return"
+}
+
+# The tray menu: a viewable override-redirect window of process PID that is no tooltip (the tray
+# icon itself is not a top-level window).
+e2e_tray_menu() {
+    local pid=$1 window
+    for window in $(e2e_windows_of "$pid"); do
+        e2e_override_redirect "$window" || continue
+        [[ $(xprop -id "$window" -notype _NET_WM_WINDOW_TYPE 2>/dev/null) == *TOOLTIP* ]] && continue
+        echo "$window"
+        return 0
+    done
+    return 1
+}
+
+e2e_open_tray_menu() {
+    e2e_click_icon 3
+    e2e_poll 20 e2e_tray_menu "$E2E_PID" >/dev/null || e2e_fail "the tray menu did not open"
+}
+
+e2e_close_tray_menu() {
+    xdotool key Escape
+    e2e_poll 20 eval '! e2e_tray_menu '"$E2E_PID"' >/dev/null' || e2e_fail "the tray menu stayed open"
+}
+
+# Chooses an item of the tray menu by its access key: c (Configure) or e (Exit).
+e2e_choose_in_tray_menu() {
+    e2e_open_tray_menu
+    xdotool key "$1" || e2e_fail "cannot press $1"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The receiver
+
+E2E_UDP_URL="udp://$E2E_GROUP:$E2E_PORT?localaddr=127.0.0.1&timeout=10000000"
+
+# Prints "codec width height rate" of the first video stream arriving at the group.
+e2e_probe_once() {
+    timeout 40 ffprobe -v error -probesize 1000000 -analyzeduration 2000000 \
+        -show_entries stream=codec_type,codec_name,width,height,r_frame_rate \
+        -of compact=p=0:nk=0 -i "$E2E_UDP_URL" 2>>"$E2E_TMP/ffprobe.log" |
+        awk -F'|' '/codec_type=video/ {
+            for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+            print v["codec_name"], v["width"], v["height"], v["r_frame_rate"]; exit }' | grep .
+}
+
+e2e_probe_stream() {
+    local end=$((SECONDS + 90)) found
+    while [ "$SECONDS" -lt "$end" ]; do
+        found=$(e2e_probe_once) && { echo "$found"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+# Prints how many bytes arrive at the group within SECONDS.
+e2e_bytes_within() {
+    local file="$E2E_TMP/received"
+    : >"$file"
+    timeout "$1" socat -u \
+        "UDP4-RECV:$E2E_PORT,ip-add-membership=$E2E_GROUP:127.0.0.1,reuseaddr" \
+        "OPEN:$file,creat,trunc" 2>>"$E2E_TMP/socat.log"
+    stat -c %s "$file"
+}
+
+e2e_flowing_now() { [ "$(e2e_bytes_within 2)" -gt 0 ]; }
+e2e_quiet_now() { [ "$(e2e_bytes_within 2)" -eq 0 ]; }
+
+e2e_expect_flowing() {
+    e2e_poll 60 e2e_flowing_now || e2e_fail "$1: nothing arrives at $E2E_GROUP:$E2E_PORT"
+}
+
+# Allows the sender time to settle, then requires a further stretch of silence.
+e2e_expect_quiet() {
+    e2e_poll 30 e2e_quiet_now || e2e_fail "$1: datagrams keep arriving at $E2E_GROUP:$E2E_PORT"
+    local late
+    late=$(e2e_bytes_within 3)
+    [ "$late" -eq 0 ] || e2e_fail "$1: $late bytes arrived after the stream had stopped"
+}
+
+e2e_expect_default_stream() {
+    local found
+    found=$(e2e_probe_stream) || e2e_fail "$1: ffprobe found no video stream at the group"
+    e2e_log "received: $found"
+    [ "$found" = "mpeg2video 720 576 25/1" ] ||
+        e2e_fail "$1: received '$found', expected 'mpeg2video 720 576 25/1'"
+}

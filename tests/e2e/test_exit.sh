@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# "Exit" in the tray menu and SIGTERM end the program with exit code 0, before any broadcast and
+# during one; a running broadcast stops and the icon leaves the tray.
+source "$(dirname "$0")/harness.sh"
+e2e_enter_namespaces
+e2e_begin
+e2e_start_x
+e2e_start_tray
+
+expect_gone() {
+    e2e_poll 30 eval '[ "$(e2e_icon_count)" -eq 0 ]' || e2e_fail "$1: the icon stayed in the tray"
+    e2e_expect_quiet "$1"
+}
+
+start_broadcast() {
+    e2e_start_program
+    e2e_wait_icon
+    e2e_click_icon 1
+    e2e_expect_picture 2 "$1"
+    e2e_expect_flowing "$1"
+}
+
+e2e_start_program
+e2e_wait_icon
+e2e_choose_in_tray_menu e
+e2e_expect_exit "$E2E_PID" 0 "Exit before any broadcast"
+expect_gone "Exit before any broadcast"
+
+start_broadcast "broadcast before Exit"
+e2e_choose_in_tray_menu e
+e2e_expect_exit "$E2E_PID" 0 "Exit during a broadcast"
+expect_gone "Exit during a broadcast"
+
+start_broadcast "broadcast before SIGTERM"
+kill -TERM "$E2E_PID"
+e2e_expect_exit "$E2E_PID" 0 "SIGTERM during a broadcast"
+expect_gone "SIGTERM during a broadcast"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# When the tray host goes away and comes back, the icon docks again with the picture it had, the
+# broadcast goes on meanwhile, and the returned icon still stops it.
+source "$(dirname "$0")/harness.sh"
+e2e_enter_namespaces
+e2e_begin
+e2e_start_x
+e2e_start_tray
+
+e2e_start_program
+e2e_wait_icon
+e2e_click_icon 1
+e2e_expect_picture 2 "left click"
+e2e_expect_flowing "left click"
+
+kill -TERM "$E2E_TRAYER_PID"
+wait "$E2E_TRAYER_PID" 2>/dev/null
+e2e_poll 30 eval '! e2e_tray_panel >/dev/null' || e2e_fail "the tray host did not go away"
+e2e_running "$E2E_PID" || e2e_fail "the program ended with its tray host"
+e2e_expect_flowing "without a tray host"
+
+e2e_start_tray
+e2e_wait_icon 60
+e2e_expect_picture 2 "after the tray host came back"
+
+e2e_click_icon 1
+e2e_expect_picture 1 "left click on the returned icon"
+e2e_expect_quiet "left click on the returned icon"
