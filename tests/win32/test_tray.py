@@ -1,0 +1,95 @@
+"""The tray icon of BFDeskcast.exe under Wine: what clicks do to libvlc, the picture and the hint."""
+
+import unittest
+
+from winsession import Session, wait_until
+
+# What the first start asks of libvlc with no cfg.ini: the instance, the media player with its
+# settings and event subscriptions, then the media with the player's and the default options.
+FIRST_START = (
+    ["libvlc_new 0", "libvlc_media_player_new", "libvlc_video_set_mouse_input 1",
+     "libvlc_video_set_key_input 1", "libvlc_media_player_event_manager"]
+    + [f"libvlc_event_attach {event}" for event in range(256, 274)]
+    + ["libvlc_audio_set_mute 0", "libvlc_audio_set_volume 50",
+       "libvlc_media_new_location screen://",
+       "libvlc_media_add_option no-video-title-show",
+       "libvlc_media_add_option no-video-on-top",
+       "libvlc_media_add_option overlay",
+       "libvlc_media_add_option :screen-fps=6",
+       "libvlc_media_add_option :screen-caching=100",
+       "libvlc_media_add_option sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,"
+       "high-priority,acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}",
+       "libvlc_media_add_option deinterlace=0",
+       "libvlc_media_add_option deinterlace-mode=discard",
+       "libvlc_media_player_set_media", "libvlc_media_release",
+       "libvlc_media_player_set_hwnd", "libvlc_media_player_play"])
+
+
+class TrayIconTest(unittest.TestCase):
+    def test_first_click_starts_the_broadcast_and_shows_pause(self):
+        with Session() as session:
+            session.start_with_tray_icon()
+            session.wait_tray_picture(0)
+            session.wait_tooltip("BFDeskcast")
+
+            session.click_tray()
+            self.assertEqual(session.wait_calls("libvlc_media_player_play"), FIRST_START)
+            session.wait_tray_picture(2)
+            session.wait_tooltip("Stop BFDeskcast")
+
+    def test_second_click_stops_only_while_libvlc_reports_playing(self):
+        # 3 is "playing"; 1 is "opening", when a click starts again instead of stopping.
+        for state, second_click, picture, hint in [
+            (3, ["libvlc_media_player_get_state", "libvlc_media_player_stop"], 1,
+             "Play BFDeskcast"),
+            (1, ["libvlc_media_player_get_state", "libvlc_media_new_location screen://"], 2,
+             "Stop BFDeskcast"),
+        ]:
+            with self.subTest(state=state), Session(state_after_play=state) as session:
+                session.start_with_tray_icon()
+                session.click_tray()
+                first = len(session.wait_calls("libvlc_media_player_play"))
+                session.wait_tray_picture(2)
+
+                session.click_tray()
+                last = "libvlc_media_player_stop" if state == 3 else "libvlc_media_player_play"
+                calls = session.wait_calls(last, count=1 if state == 3 else 2)
+                self.assertEqual(calls[first:first + 2], second_click)
+                session.wait_tray_picture(picture)
+                session.wait_tooltip(hint)
+
+    def test_double_click_toggles_once(self):
+        with Session() as session:
+            session.start_with_tray_icon()
+            session.click_tray(repeat=2)
+            session.wait_tray_picture(2)
+            # The menu opens only once the program has handled the clicks before it.
+            session.click_tray(button=3)
+            wait_until(session.menu_open, "the tray menu")
+            self.assertEqual(session.calls(), FIRST_START)
+
+    def test_right_click_opens_the_menu_without_toggling(self):
+        with Session() as session:
+            session.start_with_tray_icon()
+            session.click_tray(button=3)
+            wait_until(session.menu_open, "the tray menu")
+            session.desktop.x("xdotool", "key", "Escape")
+            wait_until(lambda: not session.menu_open(), "the tray menu to close")
+            self.assertEqual(session.calls(), [])
+            self.assertEqual(session.tray_picture()[0], 0)
+
+    def test_icon_comes_back_when_the_taskbar_is_created_again(self):
+        with Session() as session:
+            session.start_with_tray_icon()
+            session.click_tray()
+            session.wait_tray_picture(2)
+
+            session.probe("untray")
+            wait_until(lambda: not session.desktop.tray_icons(), "the icon to leave")
+            session.probe("taskbar-created")
+            session.wait_tray_picture(2)
+            session.wait_tooltip("Stop BFDeskcast")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,427 @@
+"""BFDeskcast.exe under Wine, as a user meets it: a virtual X display with a tray host (trayer),
+clicks and keys through xdotool, pictures through ImageMagick, and the program's own windows read
+from inside the Wine session by wine_probe.exe. The recording libvlc double beside the program
+writes each libvlc call to a log file.
+
+Every wait has a deadline, so a program that hangs fails the test instead of stopping the run.
+"""
+
+import contextlib
+import os
+import re
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import wineprefix
+
+DEADLINE = 20.0
+_TOOLS = ["wine", "wineserver", "wineboot", "Xvfb", "trayer", "xdotool", "xwininfo", "import",
+          "convert"]
+_PANEL_WIDTH = 120
+_PANEL_HEIGHT = 24
+
+MAINFORM_CLASS = "TForm1"
+SC_MINIMIZE = 0xF020
+SC_CLOSE = 0xF060
+
+
+def built(variable):
+    """A file the build made, named by the test's environment (see CMakeLists.txt)."""
+    value = os.environ.get(variable)
+    if not value or not Path(value).exists():
+        raise AssertionError(f"{variable} does not name a built file: {value!r}")
+    return Path(value)
+
+
+def wait_until(condition, what, deadline=DEADLINE):
+    """Polls `condition` until it returns something true, which it returns."""
+    end = time.monotonic() + deadline
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out after {deadline:.0f} s waiting for {what}")
+        time.sleep(0.1)
+
+
+class Desktop:
+    """Xvfb on a free display, with trayer as the notification area along its top edge."""
+
+    def __init__(self):
+        missing = [tool for tool in _TOOLS if not shutil.which(tool)]
+        if missing:
+            raise AssertionError("missing tools (scripts/install-deps.sh test installs them): "
+                                 + ", ".join(missing))
+        self._processes = []
+        read_end, write_end = os.pipe()
+        try:
+            self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                         "-nolisten", "tcp"], pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        try:
+            number = self._read_display(read_end)
+        finally:
+            os.close(read_end)
+        self.display = f":{number}"
+        self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                     "--width", str(_PANEL_WIDTH), "--heighttype", "pixel", "--height",
+                     str(_PANEL_HEIGHT), "--transparent", "false", "--SetDockType", "true"])
+        wait_until(lambda: self._panel_rect(), "trayer's panel")
+
+    def _start(self, command, pass_fds=()):
+        env = dict(os.environ)
+        if command[0] != "Xvfb":
+            env["DISPLAY"] = self.display
+        self._processes.append(subprocess.Popen(command, env=env, pass_fds=pass_fds,
+                                                stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL))
+
+    @staticmethod
+    def _read_display(fd):
+        text = b""
+        end = time.monotonic() + DEADLINE
+        while not text.endswith(b"\n"):
+            if not select.select([fd], [], [], max(0.0, end - time.monotonic()))[0]:
+                raise AssertionError("Xvfb did not report its display")
+            chunk = os.read(fd, 16)
+            if not chunk:
+                raise AssertionError("Xvfb ended before it reported its display")
+            text += chunk
+        return int(text)
+
+    def x(self, *command, check=True):
+        run = subprocess.run(command, env={**os.environ, "DISPLAY": self.display},
+                             capture_output=True, timeout=DEADLINE)
+        if check and run.returncode != 0:
+            raise AssertionError(f"{command} failed: {run.stderr.decode(errors='replace')}")
+        return run.stdout
+
+    def _tree(self):
+        return self.x("xwininfo", "-root", "-tree").decode(errors="replace").splitlines()
+
+    def _panel_rect(self):
+        for line in self._tree():
+            if '"panel"' in line and "trayer" in line:
+                return _rect_of(line)
+        return None
+
+    def tray_icons(self):
+        """The absolute rectangles of the icons docked in the panel."""
+        lines = self._tree()
+        icons = []
+        for i, line in enumerate(lines):
+            if '"panel"' not in line or "trayer" not in line:
+                continue
+            depth = _depth(line)
+            for inner in lines[i + 1:]:
+                if inner.strip() and _depth(inner) <= depth:
+                    break
+                if '"explorer.exe"' in inner:
+                    icons.append(_rect_of(inner))
+        return icons
+
+    def screen_pixels(self, rect):
+        x, y, width, height = rect
+        return self.x("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                      "+repage", "-depth", "8", "rgb:-")
+
+    def screenshot(self, path):
+        self.x("import", "-window", "root", str(path))
+
+    def close(self):
+        for process in reversed(self._processes):
+            process.terminate()
+        for process in self._processes:
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def _depth(line):
+    return len(line) - len(line.lstrip(" "))
+
+
+_GEOMETRY = re.compile(r"(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)")
+
+
+def _rect_of(line):
+    width, height, x, y = (int(v) for v in _GEOMETRY.search(line).groups())
+    return x, y, width, height
+
+
+class Session:
+    """One run of the program: its own Wine prefix, X display and folder.
+
+    The program and the probe are copied into `folder`; the recording double is copied beside
+    the program as libvlc.dll when `libvlc` names a double (a key of LIBVLC_DOUBLES) or a path.
+    """
+
+    def __init__(self, libvlc="recording", state_after_play=None, cfg_ini=None):
+        self._stack = []
+        try:
+            self._open(libvlc, state_after_play, cfg_ini)
+        except BaseException:
+            self.close()
+            raise
+
+    def _open(self, libvlc, state_after_play, cfg_ini):
+        self.root = Path(tempfile.mkdtemp(prefix="bfdeskcast-win32-"))
+        self._stack.append(lambda: shutil.rmtree(self.root, ignore_errors=True))
+        self.folder = self.root / "app"
+        self.folder.mkdir()
+        self.exe = self.folder / "BFDeskcast.exe"
+        shutil.copy(built("BFDESKCAST_EXE"), self.exe)
+        self.probe_exe = self.root / "wine_probe.exe"
+        shutil.copy(built("WINE_PROBE_EXE"), self.probe_exe)
+        if libvlc:
+            self.install_libvlc(libvlc, self.folder)
+        if cfg_ini is not None:
+            (self.folder / "cfg.ini").write_bytes(cfg_ini)
+        self.log = self.root / "libvlc-calls.log"
+
+        self.desktop = Desktop()
+        self._stack.append(self.desktop.close)
+        prefix_context = wineprefix.fresh_prefix(built("BFDESKCAST_BUILD"))
+        self.prefix = prefix_context.__enter__()
+        self._stack.append(lambda: prefix_context.__exit__(None, None, None))
+        self.env = wineprefix.wine_environment(self.prefix, self.desktop.display)
+        self.env["RECORDING_LIBVLC_LOG"] = str(self.log)
+        if state_after_play is not None:
+            self.env["RECORDING_LIBVLC_STATE_AFTER_PLAY"] = str(state_after_play)
+        self._programs = []
+        self._stack.append(self._end_programs)
+
+    @staticmethod
+    def install_libvlc(double, folder):
+        sources = {"recording": "RECORDING_LIBVLC_DLL",
+                   "incomplete": "RECORDING_LIBVLC_INCOMPLETE_DLL"}
+        shutil.copy(built(sources[double]), Path(folder) / "libvlc.dll")
+
+    # ---- the program ----
+
+    def start(self, *wine_arguments):
+        """Starts BFDeskcast.exe from a current directory other than its own folder."""
+        command = ["wine", *wine_arguments, str(self.exe)] if wine_arguments else \
+            ["wine", str(self.exe)]
+        process = subprocess.Popen(command, cwd=self.root, env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._programs.append(process)
+        return process
+
+    def start_with_tray_icon(self):
+        process = self.start()
+        self.tray_icon()
+        return process
+
+    def wait_exit(self, process, deadline=DEADLINE):
+        try:
+            return process.wait(timeout=deadline)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program did not end within {deadline:.0f} s") from None
+
+    def _end_programs(self):
+        for process in self._programs:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+    def calls(self):
+        """The libvlc calls the double recorded so far, oldest first."""
+        return self.log.read_text().splitlines() if self.log.exists() else []
+
+    def wait_calls(self, last_call, count=1):
+        """Waits until `last_call` has been recorded `count` times; returns all calls."""
+        return wait_until(lambda: self.calls().count(last_call) >= count and self.calls(),
+                          f"{count} x {last_call!r} in the libvlc log")
+
+    # ---- what Windows sees: wine_probe ----
+
+    def probe(self, *arguments, check=True):
+        run = subprocess.run(["wine", str(self.probe_exe), *arguments], env=self.env,
+                             capture_output=True, timeout=DEADLINE + 10)
+        if check and run.returncode != 0:
+            raise AssertionError(f"wine_probe {' '.join(arguments)} exited {run.returncode}")
+        return run.stdout
+
+    def probe_values(self, *arguments):
+        values = {}
+        for line in self.probe(*arguments).decode().splitlines():
+            key, _, value = line.partition("=")
+            values[key] = value
+        return values
+
+    @contextlib.contextmanager
+    def holding(self, kind, name):
+        """Another program holds a mutex, event or file mapping of `name` meanwhile."""
+        holder = subprocess.Popen(["wine", str(self.probe_exe), "hold", kind, name],
+                                  env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            if not select.select([holder.stdout], [], [], DEADLINE)[0]:
+                raise AssertionError(f"wine_probe did not take the {kind} in time")
+            answer = holder.stdout.readline().strip()
+            if answer != b"held":
+                raise AssertionError(f"wine_probe could not take the {kind}: {answer!r}")
+            yield
+        finally:
+            holder.stdin.close()
+            try:
+                holder.wait(timeout=DEADLINE)
+            except subprocess.TimeoutExpired:
+                holder.kill()
+                holder.wait()
+
+    def window(self):
+        return self.probe_values("window", MAINFORM_CLASS)
+
+    def dialog(self, caption):
+        return self.probe_values("dialog", caption)
+
+    def press(self, caption):
+        self.probe("press", caption)
+
+    def editor_text(self):
+        return self.probe("editor", MAINFORM_CLASS).decode()
+
+    def syscommand(self, command):
+        self.probe("syscommand", MAINFORM_CLASS, str(command))
+
+    def menu_open(self):
+        return self.probe_values("menu")["menu"] == "1"
+
+    def tooltips(self):
+        return [value for key, _, value in
+                (line.partition("=") for line in self.probe("tooltips").decode().splitlines())
+                if key == "tooltip"]
+
+    def wait_tooltip(self, expected):
+        """Hovers over the tray icon until its tooltip shows `expected`."""
+        seen = []
+
+        def shows():
+            # The notification area starts a tooltip on a move within the icon, not on entering.
+            x, y = self._centre(self.tray_icon())
+            self.desktop.x("xdotool", "mousemove", str(x - 40), str(y + 40), "sleep", "0.1",
+                           "mousemove", str(x - 1), str(y - 1), "sleep", "0.1", "mousemove",
+                           str(x), str(y))
+            for _ in range(10):
+                seen[:] = self.tooltips()
+                if expected in seen:
+                    return True
+                time.sleep(0.1)
+            return False
+
+        try:
+            wait_until(shows, f"the tooltip {expected!r}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the last tooltips seen: {seen}") from None
+
+    # ---- the tray icon ----
+
+    def tray_icon(self):
+        icons = wait_until(self.desktop.tray_icons, "an icon in the notification area")
+        if len(icons) != 1:
+            raise AssertionError(f"expected one tray icon, found {icons}")
+        return icons[0]
+
+    @staticmethod
+    def _centre(rect):
+        x, y, width, height = rect
+        return x + width // 2, y + height // 2
+
+    def click_tray(self, button=1, repeat=1):
+        x, y = self._centre(self.tray_icon())
+        self.desktop.x("xdotool", "mousemove", str(x), str(y), "click", "--repeat",
+                       str(repeat), "--delay", "120", str(button))
+
+    def tray_menu(self, access_key):
+        """Opens the tray menu with a right click and picks an item by its access key."""
+        self.click_tray(button=3)
+        wait_until(self.menu_open, "the tray menu")
+        self.desktop.x("xdotool", "key", access_key)
+        wait_until(lambda: not self.menu_open(), "the tray menu to close")
+
+    def tray_picture(self):
+        """Which of res/tray0-2.png the tray icon shows, by the nearest match on screen (None when
+        none is near), and the mean difference to each."""
+        rect = self.tray_icon()
+        return _nearest_picture(self.desktop.screen_pixels(rect), rect[2], rect[3])
+
+    def wait_tray_picture(self, index):
+        seen = []
+
+        def shown():
+            seen[:] = [self.tray_picture()]
+            return seen[0][0] == index
+
+        try:
+            wait_until(shown, f"tray picture {index}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; last seen (picture, differences): {seen}") from None
+
+    # ---- the configuration window ----
+
+    def configure(self):
+        self.tray_menu("c")
+        return wait_until(lambda: (w := self.window())["visible"] == "1" and w,
+                          "the configuration window")
+
+    def type_in_editor(self, *keys_and_text):
+        """Clicks into the editor and types: str items as text, tuple items as key names."""
+        x, y = (int(v) for v in self.window()["client_origin"].split(","))
+        self.desktop.x("xdotool", "mousemove", str(x + 40), str(y + 40), "click", "1")
+        for item in keys_and_text:
+            if isinstance(item, tuple):
+                self.desktop.x("xdotool", "key", "--delay", "80", *item)
+            else:
+                self.desktop.x("xdotool", "type", "--delay", "60", item)
+
+    # ---- the end ----
+
+    def close(self):
+        while self._stack:
+            self._stack.pop()()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+
+def _reference_picture(index, background):
+    picture = built("BFDESKCAST_RES") / f"tray{index}.png"
+    return subprocess.run(["convert", str(picture), "-background", "rgb(%d,%d,%d)" % background,
+                           "-flatten", "-depth", "8", "rgb:-"], capture_output=True, check=True,
+                          timeout=DEADLINE).stdout
+
+
+def _nearest_picture(pixels, width, height):
+    """The index of the tray picture that matches the icon best, wherever the host centred it in
+    its slot; None when none matches closely (the icon shows something else)."""
+    background = tuple(pixels[0:3])
+    distances = {}
+    for index in range(3):
+        reference = _reference_picture(index, background)
+        size = int((len(reference) // 3) ** 0.5)
+        best = None
+        for top in range(height - size + 1):
+            for left in range(width - size + 1):
+                total = 0
+                for row in range(size):
+                    start = ((top + row) * width + left) * 3
+                    shown = pixels[start:start + size * 3]
+                    wanted = reference[row * size * 3:(row + 1) * size * 3]
+                    total += sum(abs(a - b) for a, b in zip(shown, wanted))
+                mean = total / (size * size * 3)
+                best = mean if best is None else min(best, mean)
+        distances[index] = best
+    index = min(distances, key=distances.get)
+    return (index if distances[index] < 8 else None), distances
