@@ -185,7 +185,9 @@ e2e_start_x() {
 }
 
 e2e_tray_panel() {
-    xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ { print $1; exit }' | grep .
+    local panel
+    panel=$(xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ && !found { print $1; found = 1 }')
+    [ -n "$panel" ] && echo "$panel"
 }
 
 # The tray host as a strip at the top right of the screen; its process id in E2E_TRAYER_PID.
@@ -240,7 +242,8 @@ e2e_icon() {
     local panel
     panel=$(e2e_tray_panel) || return 1
     local line
-    line=$(xwininfo -tree -id "$panel" 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "[^"]*": \(' | head -n 1)
+    line=$(xwininfo -tree -id "$panel" 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "[^"]*": \(')
+    line=${line%%$'\n'*}
     [[ $line =~ ^\ +(0x[0-9a-f]+)\ .*\ ([0-9]+)x([0-9]+)[+-][0-9]+[+-][0-9]+\ +\+(-?[0-9]+)\+(-?[0-9]+) ]] ||
         return 1
     echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[5]}"
@@ -328,18 +331,13 @@ e2e_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 
 e2e_override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
 
-# Prints the viewable top-level windows of process PID. A window manager's frame stands between
-# the root and a client window, so the frames' children are looked at too.
+# Prints the viewable top-level windows of process PID: the windows of the program's class that
+# are children of the root or of a window manager's frame (the tray icon lies deeper).
 e2e_windows_of() {
-    local pid=$1 window child
-    for window in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
-        if [ "$(e2e_window_pid "$window")" = "$pid" ]; then
-            e2e_viewable "$window" && echo "$window"
-            continue
-        fi
-        for child in $(xwininfo -children -id "$window" 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
-            [ "$(e2e_window_pid "$child")" = "$pid" ] && e2e_viewable "$child" && echo "$child"
-        done
+    local pid=$1 window
+    for window in $(xwininfo -root -tree 2>/dev/null | awk -v class="(\"$E2E_APP_NAME\" " \
+        '/^     0x/ || /^        0x/ { if (index($0, class)) print $1 }'); do
+        [ "$(e2e_window_pid "$window")" = "$pid" ] && e2e_viewable "$window" && echo "$window"
     done
     return 0
 }
@@ -353,7 +351,11 @@ e2e_windows_named() {
     return 0
 }
 
-e2e_window_named() { e2e_windows_named "$1" "$2" | head -n 1 | grep .; }
+e2e_window_named() {
+    local windows
+    windows=$(e2e_windows_named "$1" "$2")
+    [ -n "$windows" ] && echo "${windows%%$'\n'*}"
+}
 
 # Waits for the message box of process PID; its window in E2E_BOX.
 e2e_wait_box() {
@@ -361,6 +363,16 @@ e2e_wait_box() {
     e2e_poll 30 e2e_window_named "$pid" "$E2E_TITLE" >/dev/null ||
         e2e_fail "$what: no window captioned '$E2E_TITLE' appeared"
     E2E_BOX=$(e2e_window_named "$pid" "$E2E_TITLE")
+}
+
+# Prints "X Y WIDTH HEIGHT OFFSET_X OFFSET_Y" of a window: its absolute position and size, and its
+# offset in its parent (the window manager's frame, whose title bar lies above the window).
+e2e_window_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk -F: '
+        /Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+        /Relative upper-left X/ { rx = $2 } /Relative upper-left Y/ { ry = $2 }
+        /Width/ { w = $2 } /Height/ { h = $2 }
+        END { if (w != "") print x + 0, y + 0, w + 0, h + 0, rx + 0, ry + 0 }' | grep .
 }
 
 # Presses Return in a window, as a user would after bringing it to the front.
@@ -371,9 +383,9 @@ e2e_press_return_in() {
     xdotool key Return || e2e_fail "cannot press Return"
 }
 
-# The tray menu: a viewable override-redirect window of process PID that is no tooltip (the tray
+# A menu that is open: a viewable override-redirect window of process PID that is no tooltip (the tray
 # icon itself is not a top-level window).
-e2e_tray_menu() {
+e2e_popup_menu() {
     local pid=$1 window
     for window in $(e2e_windows_of "$pid"); do
         e2e_override_redirect "$window" || continue
@@ -386,12 +398,12 @@ e2e_tray_menu() {
 
 e2e_open_tray_menu() {
     e2e_click_icon 3
-    e2e_poll 20 e2e_tray_menu "$E2E_PID" >/dev/null || e2e_fail "the tray menu did not open"
+    e2e_poll 20 e2e_popup_menu "$E2E_PID" >/dev/null || e2e_fail "the tray menu did not open"
 }
 
 e2e_close_tray_menu() {
     xdotool key Escape
-    e2e_poll 20 eval '! e2e_tray_menu '"$E2E_PID"' >/dev/null' || e2e_fail "the tray menu stayed open"
+    e2e_poll 20 eval '! e2e_popup_menu '"$E2E_PID"' >/dev/null' || e2e_fail "the tray menu stayed open"
 }
 
 # Chooses an item of the tray menu by its access key: c (Configure) or e (Exit).
@@ -410,9 +422,9 @@ e2e_probe_once() {
     timeout 40 ffprobe -v error -probesize 1000000 -analyzeduration 2000000 \
         -show_entries stream=codec_type,codec_name,width,height,r_frame_rate \
         -of compact=p=0:nk=0 -i "$E2E_UDP_URL" 2>>"$E2E_TMP/ffprobe.log" |
-        awk -F'|' '/codec_type=video/ {
+        awk -F'|' '/codec_type=video/ && !found {
             for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-            print v["codec_name"], v["width"], v["height"], v["r_frame_rate"]; exit }' | grep .
+            print v["codec_name"], v["width"], v["height"], v["r_frame_rate"]; found = 1 }' | grep .
 }
 
 e2e_probe_stream() {
