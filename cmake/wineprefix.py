@@ -24,10 +24,12 @@ _BOOT_TIMEOUT = 180
 
 
 def wine_environment(prefix, display=None):
-    """The environment for Wine in `prefix`: quiet, and no offer to download Mono or Gecko."""
-    env = dict(os.environ)
-    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    env.pop("DISPLAY", None)
+    """The environment for Wine in `prefix`: quiet, no offer to download Mono or Gecko, and the
+    locale of a US-English Windows, whose ANSI code page is Windows-1252, whatever the host's."""
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith("LC_") and key != "DISPLAY"}
+    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+               LANG="C.UTF-8")
     if display:
         env["DISPLAY"] = display
     return env

@@ -3,9 +3,13 @@
 //
 //   wine_probe hold KIND NAME       creates a mutex, event or file mapping of that name, prints
 //                                   "held" and keeps it until standard input closes
+//   wine_probe run SHOW PROGRAM     starts PROGRAM with the show request SHOW (decimal), as a
+//                                   shortcut set to run maximised or minimised does, and exits
+//                                   with its exit code
 //   wine_probe dialog CAPTION       waits for a message box with that caption and prints its
 //                                   text, whether it shows an icon, and its buttons
-//   wine_probe press CAPTION        presses the default button of that message box
+//   wine_probe press CAPTION        presses the default button of that message box and waits
+//                                   until the box is gone
 //   wine_probe window CLASS         prints the state of the program's top-level window of that
 //                                   class and of its owner
 //   wine_probe syscommand CLASS N   sends WM_SYSCOMMAND with N (decimal) to that window
@@ -56,11 +60,13 @@ std::wstring classOf(HWND window) {
     return name;
 }
 
-// Polls, as the program under test may not have created the window yet.
-HWND waitForWindow(const wchar_t* className, const wchar_t* caption) {
+// Polls, as the program under test may not have created the window yet; with `shown`, also
+// until it is visible, which a dialog becomes only once its controls exist.
+HWND waitForWindow(const wchar_t* className, const wchar_t* caption, bool shown = false) {
     const DWORD start = GetTickCount();
     do {
-        if (HWND window = FindWindowW(className, caption)) return window;
+        const HWND window = FindWindowW(className, caption);
+        if (window && (!shown || IsWindowVisible(window))) return window;
         Sleep(50);
     } while (GetTickCount() - start < kWaitMs);
     return nullptr;
@@ -91,8 +97,26 @@ int hold(const std::wstring& kind, const wchar_t* name) {
     return 0;
 }
 
+int run(const wchar_t* show, const wchar_t* program) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(std::wcstoul(show, nullptr, 10));
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + std::wstring(program) + L"\"";
+    if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        std::printf("failed %lu\n", GetLastError());
+        return 2;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    return static_cast<int>(code);
+}
+
 int dialog(const wchar_t* caption) {
-    const HWND box = waitForWindow(L"#32770", caption);
+    const HWND box = waitForWindow(L"#32770", caption, true);
     if (!box) return 1;
     std::string text;
     bool icon = false;
@@ -117,9 +141,15 @@ int dialog(const wchar_t* caption) {
 }
 
 int press(const wchar_t* caption) {
-    const HWND box = waitForWindow(L"#32770", caption);
+    const HWND box = waitForWindow(L"#32770", caption, true);
     if (!box) return 1;
     PostMessageW(box, WM_COMMAND, IDOK, 0);
+    // Returns once the box is gone, so that the next "dialog" cannot find it closing.
+    const DWORD start = GetTickCount();
+    while (IsWindow(box)) {
+        if (GetTickCount() - start > kWaitMs) return 1;
+        Sleep(20);
+    }
     return 0;
 }
 
@@ -218,6 +248,7 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"hold" && argc == 4) return hold(argv[2], argv[3]);
+    if (command == L"run" && argc == 4) return run(argv[2], argv[3]);
     if (command == L"dialog" && argc == 3) return dialog(argv[2]);
     if (command == L"press" && argc == 3) return press(argv[2]);
     if (command == L"window" && argc == 3) return window(argv[2]);

@@ -22,6 +22,8 @@ DEADLINE = 20.0
 _TOOLS = ["wine", "wineserver", "wineboot", "Xvfb", "trayer", "xdotool", "xwininfo", "import",
           "convert"]
 _PANEL_WIDTH = 120
+# Windows' default, which Wine keeps: 500 ms, and some room.
+_DOUBLE_CLICK_TIME = 0.8
 _PANEL_HEIGHT = 24
 
 MAINFORM_CLASS = "TForm1"
@@ -58,6 +60,13 @@ class Desktop:
             raise AssertionError("missing tools (scripts/install-deps.sh test installs them): "
                                  + ", ".join(missing))
         self._processes = []
+        try:
+            self._open()
+        except BaseException:
+            self.close()
+            raise
+
+    def _open(self):
         read_end, write_end = os.pipe()
         try:
             self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
@@ -145,6 +154,11 @@ class Desktop:
                 process.wait()
 
 
+def windows_path(path):
+    """The path as Windows programs under Wine see it: the whole Unix tree is drive Z:."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
 def _depth(line):
     return len(line) - len(line.lstrip(" "))
 
@@ -160,8 +174,8 @@ def _rect_of(line):
 class Session:
     """One run of the program: its own Wine prefix, X display and folder.
 
-    The program and the probe are copied into `folder`; the recording double is copied beside
-    the program as libvlc.dll when `libvlc` names a double (a key of LIBVLC_DOUBLES) or a path.
+    The program is copied into `folder`, and beside it as libvlc.dll the double that `libvlc`
+    names: "recording", "incomplete" (lacking a function) or None for no libvlc at all.
     """
 
     def __init__(self, libvlc="recording", state_after_play=None, cfg_ini=None):
@@ -198,6 +212,7 @@ class Session:
             self.env["RECORDING_LIBVLC_STATE_AFTER_PLAY"] = str(state_after_play)
         self._programs = []
         self._stack.append(self._end_programs)
+        self._last_click = 0.0
 
     @staticmethod
     def install_libvlc(double, folder):
@@ -207,10 +222,12 @@ class Session:
 
     # ---- the program ----
 
-    def start(self, *wine_arguments):
-        """Starts BFDeskcast.exe from a current directory other than its own folder."""
-        command = ["wine", *wine_arguments, str(self.exe)] if wine_arguments else \
-            ["wine", str(self.exe)]
+    def start(self, show=None):
+        """Starts BFDeskcast.exe from a current directory other than its own folder; `show` is
+        the start request (SW_...) that a shortcut would pass."""
+        command = ["wine", str(self.exe)]
+        if show is not None:
+            command = ["wine", str(self.probe_exe), "run", str(show), windows_path(self.exe)]
         process = subprocess.Popen(command, cwd=self.root, env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._programs.append(process)
@@ -337,7 +354,10 @@ class Session:
         return x + width // 2, y + height // 2
 
     def click_tray(self, button=1, repeat=1):
+        # Two clicks closer together than the double-click time are a double click.
+        time.sleep(max(0.0, self._last_click + _DOUBLE_CLICK_TIME - time.monotonic()))
         x, y = self._centre(self.tray_icon())
+        self._last_click = time.monotonic()
         self.desktop.x("xdotool", "mousemove", str(x), str(y), "click", "--repeat",
                        str(repeat), "--delay", "120", str(button))
 

@@ -1,0 +1,55 @@
+"""How BFDeskcast.exe ends under Wine: the teardown it runs and its exit code."""
+
+import subprocess
+import unittest
+
+from winsession import DEADLINE, SC_CLOSE, Session, wait_until
+
+# The player stops, forgets its event subscriptions and goes, then the libvlc instance.
+TEARDOWN = (["libvlc_media_player_stop"]
+            + [f"libvlc_event_detach {event}" for event in range(256, 274)]
+            + ["libvlc_media_player_release", "libvlc_release"])
+
+
+class ExitTest(unittest.TestCase):
+    def started(self, session):
+        process = session.start_with_tray_icon()
+        session.click_tray()
+        return process, len(session.wait_calls("libvlc_media_player_play"))
+
+    def test_exit_stops_the_broadcast_and_releases_libvlc_in_order(self):
+        with Session() as session:
+            process, played = self.started(session)
+            session.tray_menu("e")
+            self.assertEqual(session.wait_exit(process), 0)
+            self.assertEqual(session.calls()[played:], TEARDOWN)
+            wait_until(lambda: not session.desktop.tray_icons(), "the tray icon to leave")
+
+    def test_exit_without_a_broadcast_calls_no_libvlc(self):
+        with Session() as session:
+            process = session.start_with_tray_icon()
+            session.tray_menu("e")
+            self.assertEqual(session.wait_exit(process), 0)
+            self.assertEqual(session.calls(), [])
+
+    def test_close_box_ends_without_saving(self):
+        with Session() as session:
+            process, played = self.started(session)
+            session.configure()
+            session.type_in_editor(("ctrl+End",), "unsaved")
+            session.syscommand(SC_CLOSE)
+            self.assertEqual(session.wait_exit(process), 0)
+            self.assertEqual(session.calls()[played:], TEARDOWN)
+            self.assertFalse((session.folder / "cfg.ini").exists())
+
+    def test_end_of_the_windows_session_runs_the_teardown(self):
+        with Session() as session:
+            process, played = self.started(session)
+            subprocess.run(["wine", "wineboot", "--end-session"], env=session.env,
+                           timeout=DEADLINE, check=True)
+            self.assertEqual(session.wait_exit(process), 0)
+            self.assertEqual(session.calls()[played:], TEARDOWN)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,87 @@
+"""The configuration window of BFDeskcast.exe under Wine: showing it, saving from it, hiding it."""
+
+import re
+import unittest
+
+from winsession import SC_MINIMIZE, Session, wait_until, windows_path
+
+DEFAULT_LINES = (
+    b":screen-fps=6\r\n:screen-caching=100\r\n"
+    b"sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,"
+    b"acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}\r\n")
+SW_SHOWMAXIMIZED = 3
+SW_SHOWMINNOACTIVE = 7
+
+
+class WindowTest(unittest.TestCase):
+    def test_configure_shows_the_window_as_declared(self):
+        with Session() as session:
+            session.start_with_tray_icon()
+            window = session.configure()
+            # The window was laid out for Tahoma with 13 pixels of text height; it scales with
+            # the text height the font really has, rounded to the nearest pixel.
+            height = int(session.probe_values("font-height")["font_height"])
+            width, depth = ((2 * size * height + 13) // 26 for size in (807, 234))
+            self.assertEqual(window["client"], f"{width}x{depth}")
+            self.assertEqual(window["foreground"], "1")
+            # The taskbar button belongs to the application's window, titled like the boxes.
+            self.assertEqual((window["owner_visible"], window["owner_title"]), ("1", "Bfdeskcast"))
+            self.assertEqual(session.editor_text().encode(), DEFAULT_LINES)
+
+    def test_save_writes_the_ansi_code_page(self):
+        with Session() as session:
+            session.start_with_tray_icon()
+            session.configure()
+            # U+0100 has no place in Windows-1252 and becomes its best fit, "A".
+            session.type_in_editor(("ctrl+End",), "é€\u0100", ("Return",), ("alt+f", "s"))
+            saved = session.folder / "cfg.ini"
+            wait_until(saved.exists, "cfg.ini")
+            self.assertEqual(saved.read_bytes(), DEFAULT_LINES + b"\xe9\x80A\r\n")
+
+    def test_save_refused_for_a_read_only_file(self):
+        with Session(cfg_ini=b":screen-fps=1\r\n") as session:
+            saved = session.folder / "cfg.ini"
+            saved.chmod(0o444)
+            session.start_with_tray_icon()
+            session.configure()
+            session.type_in_editor(("alt+f", "s"))
+            box = session.dialog("Bfdeskcast")
+            self.assertEqual((box["icon"], box["buttons"]), ("1", "OK"))
+            # The system's reason without its own final period, then the box's.
+            self.assertRegex(box["text"], "^Cannot create file \"" +
+                             re.escape(windows_path(saved)) + r"\"\. [^.]+\.$")
+            session.press("Bfdeskcast")
+            self.assertEqual(saved.read_bytes(), b":screen-fps=1\r\n")
+
+    def test_minimise_command_hides_or_minimises(self):
+        # The whole value SC_MINIMIZE hides the window and its taskbar button; with a low bit set
+        # the command minimises the application, whose button stays.
+        for command, owner_state in [(SC_MINIMIZE, ("0", "0")), (SC_MINIMIZE | 1, ("1", "1"))]:
+            with self.subTest(command=hex(command)), Session() as session:
+                session.start_with_tray_icon()
+                session.configure()
+                session.type_in_editor(("ctrl+End",), "unsaved")
+                session.syscommand(command)
+                window = wait_until(lambda: (w := session.window())["visible"] == "0" and w,
+                                    "the window to leave the screen")
+                self.assertEqual((window["owner_visible"], window["owner_iconic"]), owner_state)
+
+                # The broadcast does not depend on the window.
+                session.click_tray()
+                session.wait_calls("libvlc_media_player_play")
+
+                window = session.configure()
+                self.assertEqual((window["iconic"], window["owner_iconic"]), ("0", "0"))
+                self.assertTrue(session.editor_text().endswith("unsaved"))
+
+    def test_start_request_decides_the_first_showing(self):
+        for show, state in [(SW_SHOWMAXIMIZED, ("1", "0")), (SW_SHOWMINNOACTIVE, ("0", "1"))]:
+            with self.subTest(show=show), Session() as session:
+                session.start(show)
+                session.tray_icon()
+                window = session.configure()
+                self.assertEqual((window["zoomed"], window["iconic"]), state)
+
+
+if __name__ == "__main__":
+    unittest.main()
