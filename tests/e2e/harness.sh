@@ -34,6 +34,7 @@ E2E_WATCHDOG_SECONDS=${E2E_WATCHDOG_SECONDS:-200}
 e2e_log() { echo "[$(date +%T)] $*" >&2; }
 
 e2e_fail() {
+    set +x
     echo "FAIL: $*" >&2
     e2e_keep_evidence
     exit 1
@@ -53,7 +54,7 @@ e2e_keep_evidence() {
         [ -s "$log" ] || continue
         cp "$log" "$folder/"
         echo "--- tail of $(basename "$log")" >&2
-        tail -n 15 "$log" >&2
+        tail -n 25 "$log" >&2
     done
 }
 
@@ -67,15 +68,15 @@ e2e_require() {
 # ---------------------------------------------------------------------------------------------
 # Namespaces, temporary folder, watchdog and cleanup
 
-# Re-runs the calling test inside new user and network namespaces (and, with "mount", a mount
-# namespace too), where loopback carries the multicast group.
+# Re-runs the calling test inside namespaces of its own: a network namespace where loopback
+# carries the multicast group, a mount namespace for what a test hides, and a PID namespace in
+# which the test shell is the first process, so that no process of the test outlives it.
 e2e_enter_namespaces() {
     if [ -z "${E2E_IN_NAMESPACE:-}" ]; then
         e2e_require unshare ip
-        local flags=-rn
-        [ "${1:-}" = mount ] && flags=-rmn
-        E2E_IN_NAMESPACE=1 exec unshare "$flags" bash "$E2E_SCRIPT" "$E2E_BUILT_EXE" "$E2E_RES"
-        e2e_fail "cannot enter a private network namespace"
+        E2E_IN_NAMESPACE=1 exec unshare --user --map-root-user --net --mount --pid --fork \
+            --kill-child --mount-proc bash "$E2E_SCRIPT" "$E2E_BUILT_EXE" "$E2E_RES"
+        e2e_fail "cannot enter namespaces of its own"
     fi
     ip link set lo up && ip link set lo multicast on && ip route add 224.0.0.0/4 dev lo ||
         e2e_fail "cannot route multicast over loopback in the private namespace"
@@ -119,13 +120,18 @@ e2e_on_watchdog() { e2e_fail "watchdog: the test did not end within ${E2E_WATCHD
 # Sets up the temporary folder with the program copied into it, the private runtime folder that
 # holds the single-instance marker, cleanup on exit and the watchdog.
 e2e_begin() {
-    e2e_require Xvfb trayer xdotool xwininfo xprop import convert compare ffprobe socat timeout
+    e2e_require Xvfb trayer xdotool xwininfo xprop import convert compare identify ffprobe socat \
+        timeout ps
     [ -x "$E2E_BUILT_EXE" ] || e2e_fail "no built program at $E2E_BUILT_EXE"
     local k
     for k in 0 1 2; do
         [ -r "$E2E_RES/tray$k.png" ] || e2e_fail "no tray picture $E2E_RES/tray$k.png"
     done
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bfdeskcast-e2e.XXXXXX") || e2e_fail "no temporary folder"
+    # A trace of every step, shown in part when the test fails.
+    exec {BASH_XTRACEFD}>"$E2E_TMP/trace.log"
+    PS4='+ ${SECONDS}s '
+    set -x
     trap e2e_cleanup EXIT
     trap e2e_on_watchdog TERM
     trap 'e2e_fail "interrupted"' INT
@@ -140,10 +146,20 @@ e2e_begin() {
     unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER
     export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
     (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
         sleep "$E2E_WATCHDOG_SECONDS" &
-        trap "kill $! 2>/dev/null; exit 0" TERM
-        wait $!
+        sleeper=$!
+        wait "$sleeper"
         kill -TERM $$
+        sleep 20 &
+        sleeper=$!
+        wait "$sleeper"
+        # The test shell is stuck in a command that does not end. As the first process of its PID
+        # namespace it survives this, and can fail and clean up.
+        if [ $$ -eq 1 ]; then
+            echo "watchdog: ending every process of the test" >&2
+            kill -KILL -1
+        fi
     ) &
     E2E_WATCHDOG_PID=$!
 }
@@ -186,7 +202,8 @@ e2e_start_x() {
 
 e2e_tray_panel() {
     local panel
-    panel=$(xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ && !found { print $1; found = 1 }')
+    panel=$(xwininfo -root -tree 2>/dev/null |
+        awk '/\("panel" "trayer"\)/ && !found { print $1; found = 1 }')
     [ -n "$panel" ] && echo "$panel"
 }
 
@@ -244,9 +261,9 @@ e2e_icon() {
     local line
     line=$(xwininfo -tree -id "$panel" 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "[^"]*": \(')
     line=${line%%$'\n'*}
-    [[ $line =~ ^\ +(0x[0-9a-f]+)\ .*\ ([0-9]+)x([0-9]+)[+-][0-9]+[+-][0-9]+\ +\+(-?[0-9]+)\+(-?[0-9]+) ]] ||
-        return 1
-    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[5]}"
+    local pattern='^ +(0x[0-9a-f]+) .* ([0-9]+)x([0-9]+)[+-][0-9]+[+-][0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)'
+    [[ $line =~ $pattern ]] || return 1
+    echo "${BASH_REMATCH[*]:1}"
 }
 
 e2e_icon_count() {
@@ -255,7 +272,9 @@ e2e_icon_count() {
     xwininfo -tree -id "$panel" 2>/dev/null | grep -cE '^ +0x[0-9a-f]+ "[^"]*": \('
 }
 
-e2e_wait_icon() { e2e_poll "${1:-30}" e2e_icon >/dev/null || e2e_fail "the tray icon did not dock"; }
+e2e_wait_icon() {
+    e2e_poll "${1:-30}" e2e_icon >/dev/null || e2e_fail "the tray icon did not dock"
+}
 
 e2e_difference() {
     compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
@@ -379,17 +398,19 @@ e2e_window_geometry() {
 e2e_press_return_in() {
     local window=$1
     xdotool mousemove --window "$window" 20 10
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool windowactivate --sync "$window" 2>/dev/null ||
+        xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key Return || e2e_fail "cannot press Return"
 }
 
-# A menu that is open: a viewable override-redirect window of process PID that is no tooltip (the tray
-# icon itself is not a top-level window).
+# A menu that is open: a viewable override-redirect window of process PID that is no tooltip
+# (the tray icon itself is not a top-level window).
 e2e_popup_menu() {
-    local pid=$1 window
+    local pid=$1 window type
     for window in $(e2e_windows_of "$pid"); do
         e2e_override_redirect "$window" || continue
-        [[ $(xprop -id "$window" -notype _NET_WM_WINDOW_TYPE 2>/dev/null) == *TOOLTIP* ]] && continue
+        type=$(xprop -id "$window" -notype _NET_WM_WINDOW_TYPE 2>/dev/null)
+        [[ $type == *TOOLTIP* ]] && continue
         echo "$window"
         return 0
     done
@@ -403,7 +424,8 @@ e2e_open_tray_menu() {
 
 e2e_close_tray_menu() {
     xdotool key Escape
-    e2e_poll 20 eval '! e2e_popup_menu '"$E2E_PID"' >/dev/null' || e2e_fail "the tray menu stayed open"
+    e2e_poll 20 eval '! e2e_popup_menu '"$E2E_PID"' >/dev/null' ||
+        e2e_fail "the tray menu stayed open"
 }
 
 # Chooses an item of the tray menu by its access key: c (Configure) or e (Exit).
@@ -436,18 +458,22 @@ e2e_probe_stream() {
     return 1
 }
 
-# Prints how many bytes arrive at the group within SECONDS.
-e2e_bytes_within() {
+# Counts the bytes that arrive at the group within SECONDS, into E2E_BYTES. A receiver that
+# could not listen fails the test rather than passing for silence.
+e2e_receive() {
     local file="$E2E_TMP/received"
     : >"$file"
     timeout "$1" socat -u \
         "UDP4-RECV:$E2E_PORT,ip-add-membership=$E2E_GROUP:127.0.0.1,reuseaddr" \
         "OPEN:$file,creat,trunc" 2>>"$E2E_TMP/socat.log"
-    stat -c %s "$file"
+    local status=$?
+    # 124: still listening when the time was up, as it should be.
+    [ "$status" -eq 124 ] || e2e_fail "the receiver (socat) ended with status $status"
+    E2E_BYTES=$(stat -c %s "$file")
 }
 
-e2e_flowing_now() { [ "$(e2e_bytes_within 2)" -gt 0 ]; }
-e2e_quiet_now() { [ "$(e2e_bytes_within 2)" -eq 0 ]; }
+e2e_flowing_now() { e2e_receive 2 && [ "$E2E_BYTES" -gt 0 ]; }
+e2e_quiet_now() { e2e_receive 2 && [ "$E2E_BYTES" -eq 0 ]; }
 
 e2e_expect_flowing() {
     e2e_poll 60 e2e_flowing_now || e2e_fail "$1: nothing arrives at $E2E_GROUP:$E2E_PORT"
@@ -456,9 +482,8 @@ e2e_expect_flowing() {
 # Allows the sender time to settle, then requires a further stretch of silence.
 e2e_expect_quiet() {
     e2e_poll 30 e2e_quiet_now || e2e_fail "$1: datagrams keep arriving at $E2E_GROUP:$E2E_PORT"
-    local late
-    late=$(e2e_bytes_within 3)
-    [ "$late" -eq 0 ] || e2e_fail "$1: $late bytes arrived after the stream had stopped"
+    e2e_receive 3
+    [ "$E2E_BYTES" -eq 0 ] || e2e_fail "$1: $E2E_BYTES bytes arrived after the stream had stopped"
 }
 
 e2e_expect_default_stream() {

@@ -15,9 +15,11 @@ shots="${E2E_ARTIFACTS:-$E2E_TMP/artifacts}"
 mkdir -p "$shots"
 # The default lines with a Windows-1252 comment among them, the lines ending in CR LF, LF and a
 # lone CR: the editor holds every break as CR LF, and a save writes them so.
-sout='sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}'
+sout='sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}'
+sout+=':std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}'
 printf ':screen-fps=6\r\n// caf\xe9 comment\n:screen-caching=100\r%s\r\n' "$sout" >"$cfg"
-loaded=$(printf ':screen-fps=6\r\n// caf\xe9 comment\r\n:screen-caching=100\r\n%s\r\n' "$sout" | od -An -tx1)
+loaded=$(printf '%s\r\n' ':screen-fps=6' $'// caf\xe9 comment' ':screen-caching=100' "$sout" |
+    od -An -tx1)
 
 bytes_of() { od -An -tx1 "$1"; }
 
@@ -99,7 +101,10 @@ expect_file "$loaded" "File > Save of the loaded list"
 # An edit that is not saved survives minimising; the keys go to the editor, which has the focus.
 xdotool key ctrl+End && xdotool type '// typed' && xdotool key Return && xdotool type '//end' ||
     e2e_fail "cannot type into the editor"
-edited=$(printf ':screen-fps=6\r\n// caf\xe9 comment\r\n:screen-caching=100\r\n%s\r\n// typed\r\n//end' "$sout" | od -An -tx1)
+edited=$({
+    printf '%s\r\n' ':screen-fps=6' $'// caf\xe9 comment' ':screen-caching=100' "$sout" '// typed'
+    printf '//end'
+} | od -An -tx1)
 minimise "minimise after an edit"
 configure "Configure after minimising"
 read -r x2 y2 _ _ _ _ < <(e2e_window_geometry "$window")

@@ -2,11 +2,12 @@
 # Without a loadable libvlc a left click shows an error box and changes nothing else; the program
 # runs on, looks for the library again at the next click and broadcasts once it can be loaded.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces mount
+e2e_enter_namespaces
 e2e_begin
 
 # In this test's own mount namespace every libvlc.so.5 that the loader could find is made empty.
-mapfile -t libraries < <(ldconfig -p | awk '$1 == "libvlc.so.5" { print $NF }' | xargs -r readlink -f | sort -u)
+mapfile -t libraries < <(ldconfig -p | awk '$1 == "libvlc.so.5" { print $NF }' |
+    xargs -r readlink -f | sort -u)
 [ "${#libraries[@]}" -gt 0 ] || e2e_fail "libvlc.so.5 is not installed"
 for library in "${libraries[@]}"; do
     mount --bind /dev/null "$library" || e2e_fail "cannot hide $library"
