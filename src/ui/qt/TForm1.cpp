@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -53,18 +55,40 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
 
     TrayIcon1->setIcon(ImageList1[DeskcastForm::kLogo]);
     TrayIcon1->setToolTip(QString::fromUtf16(Messages::kTrayHintInitial));
-    TrayIcon1->setContextMenu(PopupMenu1);
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                // A double click also reports Trigger first, so it toggles once.
-                if (reason == QSystemTrayIcon::Trigger) form_.TrayIcon1Click();
-            });
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TForm1::onTrayActivated);
+    QApplication::instance()->installEventFilter(this);
     TrayIcon1->show();
 
     form_.FormCreate();
 
     // The client area below the menu bar is 807 by 234 when the window is first shown.
     resize(807, 234 + menuBar()->sizeHint().height());
+}
+
+// Qt's X11 tray reports the press of a button, but a click happens on its release: the toggle
+// and the menu wait for it. A double click reports its second press as DoubleClick, which waits
+// for nothing, so it toggles once.
+void TForm1::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) {
+        afterRelease(Qt::LeftButton, [this] { form_.TrayIcon1Click(); });
+    } else if (reason == QSystemTrayIcon::Context) {
+        afterRelease(Qt::RightButton, [this] { PopupMenu1->popup(QCursor::pos()); });
+    }
+}
+
+void TForm1::afterRelease(Qt::MouseButton button, std::function<void()> action) {
+    // Tray hosts that speak D-Bus report a click that is already over.
+    if (!(QGuiApplication::mouseButtons() & button)) return action();
+    pendingButton_ = button;
+    pendingAction_ = std::move(action);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && pendingAction_ &&
+        static_cast<QMouseEvent*>(event)->button() == pendingButton_) {
+        std::exchange(pendingAction_, nullptr)();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::CongigClick() {

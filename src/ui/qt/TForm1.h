@@ -2,8 +2,10 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 #include <array>
 #include <filesystem>
+#include <functional>
 
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
@@ -11,7 +13,6 @@
 class QAction;
 class QMenu;
 class QPlainTextEdit;
-class QSystemTrayIcon;
 
 // The configuration window on Qt. It is created hidden and carries the tray icon, its menu and
 // the hidden player window; the behaviour behind them is DeskcastForm's.
@@ -25,10 +26,13 @@ public:
     void Close1Click();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void afterRelease(Qt::MouseButton button, std::function<void()> action);
     void FormSysCommandMinimize();
 
     std::u16string editorText() const override;
@@ -49,6 +53,8 @@ private:
     QAction* Save1;
     QAction* Save2;
     QSystemTrayIcon* TrayIcon1;
+    Qt::MouseButton pendingButton_ = Qt::NoButton;
+    std::function<void()> pendingAction_;
     // Last, so it is destroyed first: the broadcast stops before the tray icon goes.
     DeskcastForm form_;
 };
