@@ -336,6 +336,16 @@ e2e_click_icon() {
     return 0
 }
 
+# Presses BUTTON on the icon and holds it until e2e_release_button.
+e2e_press_on_icon() {
+    local window width height x y
+    read -r window width height x y < <(e2e_icon) || e2e_fail "no tray icon to press"
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) mousedown "$1" ||
+        e2e_fail "cannot press button $1"
+}
+
+e2e_release_button() { xdotool mouseup "$1" || e2e_fail "cannot release button $1"; }
+
 # ---------------------------------------------------------------------------------------------
 # Windows of a process
 

@@ -17,11 +17,20 @@ e2e_close_tray_menu
 e2e_expect_picture 0 "right click before any broadcast"
 e2e_expect_quiet "right click before any broadcast"
 
-e2e_click_icon 1
+# A click happens on the release of the button, not on its press.
+e2e_press_on_icon 1
+sleep 1
+e2e_expect_picture_still 0 "left button held down"
+e2e_release_button 1
+xdotool mousemove 500 600
 e2e_expect_picture 2 "first left click"
 e2e_expect_default_stream "first left click"
 
-e2e_open_tray_menu
+e2e_press_on_icon 3
+sleep 1
+e2e_popup_menu "$E2E_PID" >/dev/null && e2e_fail "the tray menu opened before the right button was released"
+e2e_release_button 3
+e2e_poll 20 e2e_popup_menu "$E2E_PID" >/dev/null || e2e_fail "the tray menu did not open on release"
 e2e_close_tray_menu
 e2e_expect_picture 2 "right click during the broadcast"
 e2e_expect_flowing "right click during the broadcast"
