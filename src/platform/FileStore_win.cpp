@@ -1,9 +1,9 @@
 #include "platform/FileStore.h"
 
+#include <windows.h>
 #include <algorithm>
 #include <string>
 #include <utility>
-#include <windows.h>
 
 #include "text/UnicodeText.h"
 

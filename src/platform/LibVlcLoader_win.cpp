@@ -1,9 +1,9 @@
 #include "platform/LibVlcLoader.h"
 
+#include <windows.h>
 #include <cwchar>
 #include <optional>
 #include <string>
-#include <windows.h>
 
 #include "app/UserError.h"
 #include "stream/LibVlcApi.h"

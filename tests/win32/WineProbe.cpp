@@ -15,6 +15,8 @@
 //   wine_probe syscommand CLASS N   sends WM_SYSCOMMAND with N (decimal) to that window
 //   wine_probe menu                 prints whether a pop-up menu is open
 //   wine_probe editor CLASS         prints the text of the edit control in that window, as is
+//   wine_probe append CLASS HEX...  puts the caret at the end of that edit control and types the
+//                                   UTF-16 units given in hexadecimal there, as WM_CHAR
 //   wine_probe font-height          prints the text height of the font the window is laid out for
 //   wine_probe tooltips             prints the text of each tooltip on the screen
 //   wine_probe untray               removes the program's tray icon from the notification area
@@ -161,11 +163,11 @@ int window(const wchar_t* className) {
     GetClientRect(form, &client);
     POINT origin{};
     ClientToScreen(form, &origin);
-    std::printf("visible=%d\niconic=%d\nzoomed=%d\nforeground=%d\nclient=%ldx%ld\n"
-                "client_origin=%ld,%ld\n",
-                IsWindowVisible(form) ? 1 : 0, IsIconic(form) ? 1 : 0, IsZoomed(form) ? 1 : 0,
-                GetForegroundWindow() == form ? 1 : 0, client.right, client.bottom, origin.x,
-                origin.y);
+    std::printf(
+        "visible=%d\niconic=%d\nzoomed=%d\nforeground=%d\nclient=%ldx%ld\n"
+        "client_origin=%ld,%ld\n",
+        IsWindowVisible(form) ? 1 : 0, IsIconic(form) ? 1 : 0, IsZoomed(form) ? 1 : 0,
+        GetForegroundWindow() == form ? 1 : 0, client.right, client.bottom, origin.x, origin.y);
     std::printf("owner_visible=%d\nowner_iconic=%d\nowner_title=%s\n",
                 owner && IsWindowVisible(owner) ? 1 : 0, owner && IsIconic(owner) ? 1 : 0,
                 owner ? utf8(textOf(owner)).c_str() : "");
@@ -217,13 +219,28 @@ int editor(const wchar_t* className) {
     return 0;
 }
 
+// xdotool types a character outside the X keymap by remapping a key for a moment, and Wine may
+// read the key after the mapping is gone; so the tests hand such text to the editor as the
+// keyboard would have, one WM_CHAR for each unit, CR for Enter.
+int append(const wchar_t* className, int count, wchar_t** units) {
+    const HWND form = waitForWindow(className, nullptr);
+    const HWND edit = form ? FindWindowExW(form, nullptr, L"Edit", nullptr) : nullptr;
+    if (!edit) return 1;
+    const LRESULT length = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(edit, EM_SETSEL, length, length);
+    for (int i = 0; i < count; ++i) {
+        SendMessageW(edit, WM_CHAR, std::wcstoul(units[i], nullptr, 16), 1);
+    }
+    return 0;
+}
+
 // Tahoma at 11 pixels for 96 dpi, as the configuration window asks for it.
 int fontHeight() {
     const HDC screen = GetDC(nullptr);
-    const HFONT font = CreateFontW(-MulDiv(11, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0,
-                                   FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    const HFONT font =
+        CreateFontW(-MulDiv(11, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0, FW_NORMAL, FALSE,
+                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
     const HGDIOBJ previous = SelectObject(screen, font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
@@ -258,6 +275,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"tooltips" && argc == 2) return tooltips();
     if (command == L"menu" && argc == 2) return menu();
     if (command == L"editor" && argc == 3) return editor(argv[2]);
+    if (command == L"append" && argc >= 3) return append(argv[2], argc - 3, argv + 3);
     if (command == L"font-height" && argc == 2) return fontHeight();
     std::fprintf(stderr, "usage: see the top of WineProbe.cpp\n");
     return 2;

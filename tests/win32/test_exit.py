@@ -3,7 +3,7 @@
 import subprocess
 import unittest
 
-from winsession import DEADLINE, SC_CLOSE, Session, wait_until
+from winsession import DEADLINE, SC_CLOSE, Session, WineTestCase, wait_until
 
 # The player stops, forgets its event subscriptions and goes, then the libvlc instance.
 TEARDOWN = (["libvlc_media_player_stop"]
@@ -11,7 +11,7 @@ TEARDOWN = (["libvlc_media_player_stop"]
             + ["libvlc_media_player_release", "libvlc_release"])
 
 
-class ExitTest(unittest.TestCase):
+class ExitTest(WineTestCase):
     def started(self, session):
         process = session.start_with_tray_icon()
         session.click_tray()
@@ -36,7 +36,7 @@ class ExitTest(unittest.TestCase):
         with Session() as session:
             process, played = self.started(session)
             session.configure()
-            session.type_in_editor(("ctrl+End",), "unsaved")
+            session.append_to_editor("unsaved")
             session.syscommand(SC_CLOSE)
             self.assertEqual(session.wait_exit(process), 0)
             self.assertEqual(session.calls()[played:], TEARDOWN)

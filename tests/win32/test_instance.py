@@ -3,14 +3,14 @@
 
 import unittest
 
-from winsession import Session, wait_until
+from winsession import Session, WineTestCase, wait_until
 
 ONLY_ONE = "Allow only one instance of a program at one time!"
 MEMORY_ERROR = "Memory error!"
 PLAIN_BOX = {"icon": "0", "buttons": "OK"}
 
 
-class InstanceTest(unittest.TestCase):
+class InstanceTest(WineTestCase):
     def assert_refused(self, session, text):
         """A start that shows `text` in a plain box captioned with the title and ends with 0."""
         process = session.start()

@@ -4,13 +4,13 @@ import subprocess
 import unittest
 
 from test_tray import FIRST_START
-from winsession import DEADLINE, Session
+from winsession import DEADLINE, Session, WineTestCase
 
 ERROR_BOX = {"icon": "1", "buttons": "OK"}
 INCOMPLETE = 'Procedure "libvlc_media_player_get_state" not found!'
 
 
-class LibVlcLocationTest(unittest.TestCase):
+class LibVlcLocationTest(WineTestCase):
     def assert_error_box(self, session, text):
         self.assertEqual(session.dialog("Bfdeskcast"), {"text": text, **ERROR_BOX})
         session.press("Bfdeskcast")

@@ -1,8 +1,9 @@
-"""The tray icon of BFDeskcast.exe under Wine: what clicks do to libvlc, the picture and the hint."""
+"""The tray icon of BFDeskcast.exe under Wine: what clicks do to libvlc, its picture and its
+hint."""
 
 import unittest
 
-from winsession import Session, wait_until
+from winsession import Session, WineTestCase, wait_until
 
 # What the first start asks of libvlc with no cfg.ini: the instance, the media player with its
 # settings and event subscriptions, then the media with the player's and the default options.
@@ -25,7 +26,7 @@ FIRST_START = (
        "libvlc_media_player_set_hwnd", "libvlc_media_player_play"])
 
 
-class TrayIconTest(unittest.TestCase):
+class TrayIconTest(WineTestCase):
     def test_first_click_starts_the_broadcast_and_shows_pause(self):
         with Session() as session:
             session.start_with_tray_icon()

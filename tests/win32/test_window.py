@@ -3,7 +3,7 @@
 import re
 import unittest
 
-from winsession import SC_MINIMIZE, Session, wait_until, windows_path
+from winsession import SC_MINIMIZE, Session, WineTestCase, wait_until, windows_path
 
 DEFAULT_LINES = (
     b":screen-fps=6\r\n:screen-caching=100\r\n"
@@ -13,7 +13,7 @@ SW_SHOWMAXIMIZED = 3
 SW_SHOWMINNOACTIVE = 7
 
 
-class WindowTest(unittest.TestCase):
+class WindowTest(WineTestCase):
     def test_configure_shows_the_window_as_declared(self):
         with Session() as session:
             session.start_with_tray_icon()
@@ -33,7 +33,8 @@ class WindowTest(unittest.TestCase):
             session.start_with_tray_icon()
             session.configure()
             # U+0100 has no place in Windows-1252 and becomes its best fit, "A".
-            session.type_in_editor(("ctrl+End",), "é€\u0100", ("Return",), ("alt+f", "s"))
+            session.append_to_editor("é€\u0100\r")
+            session.press_keys("alt+f", "s")
             saved = session.folder / "cfg.ini"
             wait_until(saved.exists, "cfg.ini")
             self.assertEqual(saved.read_bytes(), DEFAULT_LINES + b"\xe9\x80A\r\n")
@@ -44,7 +45,7 @@ class WindowTest(unittest.TestCase):
             saved.chmod(0o444)
             session.start_with_tray_icon()
             session.configure()
-            session.type_in_editor(("alt+f", "s"))
+            session.press_keys("alt+f", "s")
             box = session.dialog("Bfdeskcast")
             self.assertEqual((box["icon"], box["buttons"]), ("1", "OK"))
             # The system's reason without its own final period, then the box's.
@@ -60,7 +61,7 @@ class WindowTest(unittest.TestCase):
             with self.subTest(command=hex(command)), Session() as session:
                 session.start_with_tray_icon()
                 session.configure()
-                session.type_in_editor(("ctrl+End",), "unsaved")
+                session.append_to_editor("unsaved")
                 session.syscommand(command)
                 window = wait_until(lambda: (w := session.window())["visible"] == "0" and w,
                                     "the window to leave the screen")

@@ -8,12 +8,15 @@ Every wait has a deadline, so a program that hangs fails the test instead of sto
 
 import contextlib
 import os
+import random
 import re
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
+import unittest
 from pathlib import Path
 
 import wineprefix
@@ -51,14 +54,31 @@ def wait_until(condition, what, deadline=DEADLINE):
         time.sleep(0.1)
 
 
-class Desktop:
-    """Xvfb on a free display, with trayer as the notification area along its top edge."""
+class WineTestCase(unittest.TestCase):
+    """A test with a watchdog: should anything hang where no deadline reaches, the test fails
+    after WATCHDOG seconds and its sessions are still torn down."""
 
-    def __init__(self):
+    WATCHDOG = 150
+
+    def setUp(self):
+        def expire(_signal, _frame):
+            raise AssertionError(f"watchdog: the test ran longer than {self.WATCHDOG} s")
+
+        signal.signal(signal.SIGALRM, expire)
+        signal.alarm(self.WATCHDOG)
+        self.addCleanup(signal.alarm, 0)
+
+
+class Desktop:
+    """Xvfb on a free display, with trayer as the notification area along its top edge. Their
+    messages go to files in `logs`, quoted when they fail to come up."""
+
+    def __init__(self, logs):
         missing = [tool for tool in _TOOLS if not shutil.which(tool)]
         if missing:
             raise AssertionError("missing tools (scripts/install-deps.sh test installs them): "
                                  + ", ".join(missing))
+        self._logs = Path(logs)
         self._processes = []
         try:
             self._open()
@@ -67,42 +87,60 @@ class Desktop:
             raise
 
     def _open(self):
-        read_end, write_end = os.pipe()
-        try:
-            self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp"], pass_fds=(write_end,))
-        finally:
-            os.close(write_end)
-        try:
-            number = self._read_display(read_end)
-        finally:
-            os.close(read_end)
+        for _ in range(3):
+            number = _unused_display()
+            if self._start_xvfb(number):
+                break
+        else:
+            raise AssertionError("Xvfb did not start: " + self._log_tail("Xvfb"))
         self.display = f":{number}"
-        self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                     "--width", str(_PANEL_WIDTH), "--heighttype", "pixel", "--height",
-                     str(_PANEL_HEIGHT), "--transparent", "false", "--SetDockType", "true"])
-        wait_until(lambda: self._panel_rect(), "trayer's panel")
+        trayer = self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                              "pixel", "--width", str(_PANEL_WIDTH), "--heighttype", "pixel",
+                              "--height", str(_PANEL_HEIGHT), "--transparent", "false",
+                              "--SetDockType", "true"])
+        try:
+            wait_until(self._panel_rect, "trayer's panel")
+        except AssertionError as error:
+            raise AssertionError(f"{error} (trayer exit code {trayer.poll()}): "
+                                 + self._log_tail("trayer")) from None
 
     def _start(self, command, pass_fds=()):
         env = dict(os.environ)
         if command[0] != "Xvfb":
             env["DISPLAY"] = self.display
-        self._processes.append(subprocess.Popen(command, env=env, pass_fds=pass_fds,
-                                                stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL))
+        with open(self._logs / f"{command[0]}.log", "ab") as log:
+            process = subprocess.Popen(command, env=env, pass_fds=pass_fds,
+                                       stdout=subprocess.DEVNULL, stderr=log)
+        self._processes.append(process)
+        return process
 
-    @staticmethod
-    def _read_display(fd):
-        text = b""
-        end = time.monotonic() + DEADLINE
-        while not text.endswith(b"\n"):
-            if not select.select([fd], [], [], max(0.0, end - time.monotonic()))[0]:
-                raise AssertionError("Xvfb did not report its display")
-            chunk = os.read(fd, 16)
-            if not chunk:
-                raise AssertionError("Xvfb ended before it reported its display")
-            text += chunk
-        return int(text)
+    def _start_xvfb(self, number):
+        """True once Xvfb serves `number`; False when it ended instead (the number was taken)."""
+        read_end, write_end = os.pipe()
+        try:
+            self._start(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
+                         "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        try:
+            # It writes the display number and a line break once it accepts clients (in two
+            # writes: closing the pipe between them would kill it), and nothing if it fails.
+            text = b""
+            end = time.monotonic() + DEADLINE
+            while not text.endswith(b"\n"):
+                if not select.select([read_end], [], [], max(0.0, end - time.monotonic()))[0]:
+                    raise AssertionError("Xvfb did not come up: " + self._log_tail("Xvfb"))
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    return False
+                text += chunk
+            return True
+        finally:
+            os.close(read_end)
+
+    def _log_tail(self, program):
+        path = self._logs / f"{program}.log"
+        return path.read_text(errors="replace")[-1500:] if path.exists() else "(no log)"
 
     def x(self, *command, check=True):
         run = subprocess.run(command, env={**os.environ, "DISPLAY": self.display},
@@ -115,7 +153,9 @@ class Desktop:
         return self.x("xwininfo", "-root", "-tree").decode(errors="replace").splitlines()
 
     def _panel_rect(self):
-        for line in self._tree():
+        # Polled from the start, when the server may not take clients yet.
+        tree = self.x("xwininfo", "-root", "-tree", check=False).decode(errors="replace")
+        for line in tree.splitlines():
             if '"panel"' in line and "trayer" in line:
                 return _rect_of(line)
         return None
@@ -152,6 +192,17 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+
+
+def _unused_display():
+    """A display number no other X server here has a socket or lock file for. Those programs
+    that choose one themselves start from 0; a random one from a high range keeps clear of them
+    and of tests running side by side."""
+    sockets = Path("/tmp/.X11-unix")
+    taken = {name for name in os.listdir(sockets)} if sockets.is_dir() else set()
+    free = [number for number in range(100, 1000)
+            if f"X{number}" not in taken and not Path(f"/tmp/.X{number}-lock").exists()]
+    return random.choice(free)
 
 
 def windows_path(path):
@@ -201,7 +252,7 @@ class Session:
             (self.folder / "cfg.ini").write_bytes(cfg_ini)
         self.log = self.root / "libvlc-calls.log"
 
-        self.desktop = Desktop()
+        self.desktop = Desktop(self.root)
         self._stack.append(self.desktop.close)
         prefix_context = wineprefix.fresh_prefix(built("BFDESKCAST_BUILD"))
         self.prefix = prefix_context.__enter__()
@@ -393,15 +444,18 @@ class Session:
         return wait_until(lambda: (w := self.window())["visible"] == "1" and w,
                           "the configuration window")
 
-    def type_in_editor(self, *keys_and_text):
-        """Clicks into the editor and types: str items as text, tuple items as key names."""
+    def press_keys(self, *keys):
+        """Clicks into the editor, which gives the window the keyboard, and presses `keys`."""
         x, y = (int(v) for v in self.window()["client_origin"].split(","))
         self.desktop.x("xdotool", "mousemove", str(x + 40), str(y + 40), "click", "1")
-        for item in keys_and_text:
-            if isinstance(item, tuple):
-                self.desktop.x("xdotool", "key", "--delay", "80", *item)
-            else:
-                self.desktop.x("xdotool", "type", "--delay", "60", item)
+        self.desktop.x("xdotool", "key", "--delay", "100", *keys)
+
+    def append_to_editor(self, text):
+        """Types `text` at the end of the editor ("\\r" for Enter) and waits until it shows."""
+        before = self.editor_text()
+        self.probe("append", MAINFORM_CLASS, *(f"{ord(c):04x}" for c in text))
+        expected = before + text.replace("\r", "\r\n")
+        wait_until(lambda: self.editor_text() == expected, f"the editor to end with {text!r}")
 
     # ---- the end ----
 

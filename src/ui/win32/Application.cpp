@@ -10,9 +10,7 @@ const wchar_t kWindowClass[] = L"BFDeskcastApplication";
 }
 
 Application::Application(HINSTANCE instance, std::u16string title)
-    : instance_(instance),
-      title_(std::move(title)),
-      icon_(LoadIconW(instance, L"MAINICON")) {
+    : instance_(instance), title_(std::move(title)), icon_(LoadIconW(instance, L"MAINICON")) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &Application::windowProcedure;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <windows.h>
 #include <functional>
 #include <string>
-#include <windows.h>
 
 // The application's own window: never seen itself, it owns the configuration window and carries
 // the program's taskbar button (the title and the program icon) while that window is visible, so

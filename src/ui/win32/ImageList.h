@@ -1,8 +1,8 @@
 #pragma once
 
+#include <windows.h>
 #include <initializer_list>
 #include <vector>
-#include <windows.h>
 
 // Small icons loaded from the executable's resources, addressed by index.
 class ImageList {

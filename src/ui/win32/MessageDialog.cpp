@@ -7,5 +7,6 @@ void MessageDialog::plain(HWND owner, const std::u16string& caption, const std::
 }
 
 void MessageDialog::error(HWND owner, const std::u16string& caption, const std::string& text) {
-    MessageBoxW(owner, WideText::fromUtf8(text).c_str(), WideText::of(caption), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, WideText::fromUtf8(text).c_str(), WideText::of(caption),
+                MB_OK | MB_ICONERROR);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
 #include <windows.h>
+#include <string>
 
 // The program's modal message boxes, each with a single "OK" button.
 class MessageDialog {

@@ -62,9 +62,10 @@ TForm1::TForm1(Application& application, TPasLibVlc& library,
     registerClass(instance, kPlayerClass, &TForm1::playerWindowProcedure, nullptr);
 
     const HDC screen = GetDC(nullptr);
-    font_ = CreateFontW(-MulDiv(kFontPixels, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0,
-                        FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    font_ =
+        CreateFontW(-MulDiv(kFontPixels, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0, FW_NORMAL,
+                    FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
     const HGDIOBJ previousFont = SelectObject(screen, font_);
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
@@ -189,8 +190,7 @@ LRESULT TForm1::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TForm1::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+LRESULT CALLBACK TForm1::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (auto* self = WindowOwner::of<TForm1>(window, message, lParam)) {
         return self->handle(window, message, wParam, lParam);
     }
@@ -214,7 +214,9 @@ std::u16string TForm1::editorText() const {
     return WideText::toU16(text);
 }
 
-void TForm1::setEditorText(const std::u16string& text) { SetWindowTextW(Memo1, WideText::of(text)); }
+void TForm1::setEditorText(const std::u16string& text) {
+    SetWindowTextW(Memo1, WideText::of(text));
+}
 
 void TForm1::setTrayPicture(int index) { TrayIcon1.SetIconIndex(index); }
 

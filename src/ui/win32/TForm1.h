@@ -1,8 +1,8 @@
 #pragma once
 
+#include <windows.h>
 #include <atomic>
 #include <filesystem>
-#include <windows.h>
 
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"

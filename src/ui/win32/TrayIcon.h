@@ -1,8 +1,8 @@
 #pragma once
 
+#include <windows.h>
 #include <functional>
 #include <string>
-#include <windows.h>
 
 class Application;
 class ImageList;

@@ -1,8 +1,8 @@
 // BFDeskcast: a tray icon whose left click starts or stops broadcasting the screen.
+#include <windows.h>
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <windows.h>
 
 #include "app/ApplicationTitle.h"
 #include "app/Messages.h"
