@@ -35,8 +35,8 @@ void registerClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, H
     RegisterClassExW(&windowClass);
 }
 
-// Windows' start request decides how the window shows the first time: maximised (3) or
-// minimised (7) when asked, as it is otherwise.
+// Of the start requests Windows passes (from a shortcut's "Run" setting), "maximised" (3) and
+// "minimised" (7) decide how the window shows the first time; any other leaves it as it is.
 int firstShowCommand(int startRequest) {
     switch (startRequest) {
         case SW_SHOWMAXIMIZED:
