@@ -10,9 +10,7 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure)
 
-if [ -f "$root/cmake/mingw-w64.cmake" ]; then
-    cmake -S "$root" -B "$root/build-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$root/build-win" -j"$jobs"
-    (cd "$root/build-win" && ctest --output-on-failure)
-fi
+cmake -S "$root" -B "$root/build-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-win" -j"$jobs"
+(cd "$root/build-win" && ctest --output-on-failure)
