@@ -13,7 +13,7 @@ Application::Application(HINSTANCE instance, std::u16string title)
     : instance_(instance), title_(std::move(title)), icon_(LoadIconW(instance, L"MAINICON")) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &Application::windowProcedure;
+    windowClass.lpfnWndProc = &WindowOwner::procedure<Application>;
     windowClass.hInstance = instance_;
     windowClass.hIcon = icon_;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -88,14 +88,6 @@ void Application::BringToFront() {
     if (window && window != handle_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
         SetForegroundWindow(window);
     }
-}
-
-LRESULT CALLBACK Application::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-    if (auto* self = WindowOwner::of<Application>(window, message, lParam)) {
-        return self->handle(window, message, wParam, lParam);
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT Application::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

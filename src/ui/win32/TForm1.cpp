@@ -58,7 +58,7 @@ TForm1::TForm1(Application& application, TPasLibVlc& library,
       firstShowCommand_(firstShowCommand(showCommand)),
       form_(library, *this, optionFile) {
     const HINSTANCE instance = application_.Instance();
-    registerClass(instance, kFormClass, &TForm1::windowProcedure, application_.Icon());
+    registerClass(instance, kFormClass, &WindowOwner::procedure<TForm1>, application_.Icon());
     registerClass(instance, kPlayerClass, &TForm1::playerWindowProcedure, nullptr);
 
     const HDC screen = GetDC(nullptr);
@@ -186,13 +186,6 @@ LRESULT TForm1::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_CLOSE:
             Close();
             return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TForm1::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto* self = WindowOwner::of<TForm1>(window, message, lParam)) {
-        return self->handle(window, message, wParam, lParam);
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -30,8 +30,7 @@ public:
     void Close1Click();
 
 private:
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam);
+    friend class WindowOwner;
     static LRESULT CALLBACK playerWindowProcedure(HWND window, UINT message, WPARAM wParam,
                                                   LPARAM lParam);
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

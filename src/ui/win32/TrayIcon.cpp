@@ -21,7 +21,7 @@ TrayIcon::TrayIcon(Application& application, const ImageList& icons)
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &TrayIcon::windowProcedure;
+    windowClass.lpfnWndProc = &WindowOwner::procedure<TrayIcon>;
     windowClass.hInstance = application_.Instance();
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
@@ -102,14 +102,6 @@ void TrayIcon::popUp() {
                    nullptr);
     // Lets the menu of the next right click open and close normally, too.
     PostMessageW(popupOwner_, WM_NULL, 0, 0);
-}
-
-LRESULT CALLBACK TrayIcon::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-    if (auto* self = WindowOwner::of<TrayIcon>(window, message, lParam)) {
-        return self->handle(window, message, wParam, lParam);
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -29,8 +29,7 @@ public:
     void Show();
 
 private:
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam);
+    friend class WindowOwner;
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void onMouse(UINT message);
     void popUp();

@@ -16,4 +16,14 @@ public:
         }
         return reinterpret_cast<Owner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     }
+
+    // The window procedure of a class whose objects handle their window's messages in
+    // `handle`; such a class befriends WindowOwner.
+    template <typename Owner>
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (auto* owner = of<Owner>(window, message, lParam)) {
+            return owner->handle(window, message, wParam, lParam);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 };
