@@ -185,7 +185,8 @@ e2e_display_number() { head -n 1 "$1" 2>/dev/null | grep -E '^[0-9]+$'; }
 e2e_new_display() {
     local file
     file=$(mktemp "$E2E_TMP/display.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$file" \
+    # -noreset: a server that resets as its last client leaves refuses the next one meanwhile.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$file" \
         >>"$E2E_TMP/xvfb.log" 2>&1 &
     e2e_track $!
     e2e_poll 30 e2e_display_number "$file" >/dev/null || e2e_fail "Xvfb did not start"

@@ -119,7 +119,7 @@ class Desktop:
         read_end, write_end = os.pipe()
         try:
             self._start(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
-                         "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+                         "1024x768x24", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
         finally:
             os.close(write_end)
         try:
