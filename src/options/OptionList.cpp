@@ -16,27 +16,16 @@ OptionList OptionList::defaults() {
     return list;
 }
 
-std::size_t OptionList::count() const {
-    std::size_t breaks = 0;
-    std::size_t lastLineStart = 0;
-    for (auto at = text_.find(kLineBreak); at != std::u16string::npos;
-         at = text_.find(kLineBreak, at + kLineBreak.size())) {
-        ++breaks;
-        lastLineStart = at + kLineBreak.size();
-    }
-    return lastLineStart == text_.size() ? breaks : breaks + 1;
-}
-
-std::u16string OptionList::lineAt(std::size_t index) const {
+std::vector<std::u16string> OptionList::lines() const {
+    std::vector<std::u16string> lines;
     std::size_t start = 0;
-    for (std::size_t n = 0; n < index; ++n) {
-        const auto at = text_.find(kLineBreak, start);
-        if (at == std::u16string::npos) return {};
-        start = at + kLineBreak.size();
+    while (start < text_.size()) {
+        const auto found = text_.find(kLineBreak, start);
+        const auto end = found == std::u16string::npos ? text_.size() : found;
+        lines.push_back(text_.substr(start, std::min(end - start, kMaxLineLength)));
+        start = found == std::u16string::npos ? text_.size() : found + kLineBreak.size();
     }
-    const auto end = text_.find(kLineBreak, start);
-    const auto length = (end == std::u16string::npos ? text_.size() : end) - start;
-    return text_.substr(start, std::min(length, kMaxLineLength));
+    return lines;
 }
 
 void OptionList::appendLine(const std::u16string& line) {

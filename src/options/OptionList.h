@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The option list is the editor's text itself: UTF-16, lines separated by CR LF. A line break at
 // the very end opens no further line, so "a\r\nb\r\n" holds two lines and "" holds none.
 // OptionList is a read/append view on such a text; it owns a copy.
 class OptionList {
 public:
-    // Reading a line by position never yields more than this many characters.
+    // A line read from the list never has more than this many characters.
     static constexpr std::size_t kMaxLineLength = 4096;
 
     OptionList() = default;
@@ -18,8 +19,8 @@ public:
     static OptionList defaults();
 
     const std::u16string& text() const { return text_; }
-    std::size_t count() const;
-    std::u16string lineAt(std::size_t index) const;
+    // Every line, each cut to kMaxLineLength, in one pass over the text.
+    std::vector<std::u16string> lines() const;
     void appendLine(const std::u16string& line);
 
     // A comment line starts with "//" in its very first two characters; a blank before the

@@ -46,11 +46,10 @@ void DeskcastForm::TrayIcon1Click() {
 }
 
 void DeskcastForm::Play(const std::u16string& mrl) {
-    const OptionList options(view_.editorText());
     PasLibVlcPlayer1.MediaOptions.clear();
-    for (std::size_t i = 0; i < options.count(); ++i) {
-        const std::u16string line = options.lineAt(i);
-        if (!OptionList::isCommentLine(line)) PasLibVlcPlayer1.MediaOptions.push_back(line);
+    for (auto& line : OptionList(view_.editorText()).lines()) {
+        if (!OptionList::isCommentLine(line))
+            PasLibVlcPlayer1.MediaOptions.push_back(std::move(line));
     }
     PasLibVlcPlayer1.Play(mrl);
 }

@@ -113,9 +113,7 @@ private:
 
 // The default option lines, sent to `port` on loopback instead of the multicast group.
 std::vector<std::u16string> defaultLinesTo(const UdpPort& port) {
-    const OptionList defaults = OptionList::defaults();
-    std::vector<std::u16string> lines;
-    for (std::size_t i = 0; i < defaults.count(); ++i) lines.push_back(defaults.lineAt(i));
+    std::vector<std::u16string> lines = OptionList::defaults().lines();
     const std::u16string group = u"dst=225.10.10.5:5000";
     const auto at = lines.back().find(group);
     if (at == std::u16string::npos) throw std::logic_error("the defaults no longer name the group");

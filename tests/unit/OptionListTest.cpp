@@ -25,9 +25,7 @@ TEST(OptionList, SplitsTheTextIntoLinesAtCrLf) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
-        const OptionList list(c.text);
-        ASSERT_EQ(list.count(), c.lines.size());
-        for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(list.lineAt(i), c.lines[i]);
+        EXPECT_EQ(OptionList(c.text).lines(), c.lines);
     }
 }
 
@@ -37,10 +35,11 @@ TEST(OptionList, ReadingALineYieldsAtMostItsFirst4096Characters) {
     longLine += std::u16string(5000 - longLine.size(), u'w');
     const OptionList list(u"first\r\n" + longLine + u"\r\nlast");
 
-    EXPECT_EQ(list.count(), 3u);
-    EXPECT_EQ(list.lineAt(1), longLine.substr(0, 4096));
-    EXPECT_EQ(list.lineAt(1).back(), u'y');
-    EXPECT_EQ(list.lineAt(2), u"last");
+    const auto lines = list.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], longLine.substr(0, 4096));
+    EXPECT_EQ(lines[1].back(), u'y');
+    EXPECT_EQ(lines[2], u"last");
     EXPECT_EQ(list.text().size(), 7 + 5000 + 6u) << "the text itself keeps the whole line";
 }
 
@@ -65,12 +64,11 @@ TEST(OptionList, AppendingALineStartsANewLineOnlyWhereNeeded) {
 
 TEST(OptionList, DefaultsAreTheThreeBroadcastLines) {
     const OptionList defaults = OptionList::defaults();
-    ASSERT_EQ(defaults.count(), 3u);
-    EXPECT_EQ(defaults.lineAt(0), u":screen-fps=6");
-    EXPECT_EQ(defaults.lineAt(1), u":screen-caching=100");
-    EXPECT_EQ(defaults.lineAt(2),
-              u"sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,"
-              u"acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}");
+    EXPECT_EQ(defaults.lines(),
+              (std::vector<std::u16string>{
+                  u":screen-fps=6", u":screen-caching=100",
+                  u"sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,"
+                  u"acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}"}));
     EXPECT_EQ(defaults.text().substr(defaults.text().size() - 2), u"\r\n");
 }
 
