@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,7 +20,12 @@ private:
 
 class FileStore {
 public:
-    // The whole file in one piece; others may read it meanwhile but not write it.
+    // An option list of thousands of long lines stays far below this; anything bigger is not one
+    // (a device, a log, a mistake) and would only cost memory and a frozen start.
+    static constexpr std::uintmax_t kMaxFileBytes = 16 * 1024 * 1024;
+
+    // The whole file in one piece; others may read it meanwhile but not write it. Only a regular
+    // file of at most kMaxFileBytes is read, and opening it never waits for a writer.
     static std::string readAll(const std::filesystem::path& file);
     // Replaces the file's content in one step: a temporary file beside it is written, flushed and
     // then put in its place, so a failure leaves the old content whole. A read-only file is

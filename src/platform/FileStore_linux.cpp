@@ -1,10 +1,11 @@
 #include "platform/FileStore.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -41,19 +42,28 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string FileStore::readAll(const std::filesystem::path& file) {
-    Descriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO in the file's place cannot hold the start waiting for a writer.
+    Descriptor fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) throw failure(FileError::Stage::Open, errno);
     struct stat info {};
     if (fstat(fd.get(), &info) != 0) throw failure(FileError::Stage::Open, errno);
     if (S_ISDIR(info.st_mode)) throw failure(FileError::Stage::Open, EISDIR);
+    if (!S_ISREG(info.st_mode)) throw failure(FileError::Stage::Open, EINVAL);
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
+        throw failure(FileError::Stage::Open, EFBIG);
+    }
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+        // Asking for one byte past the limit is enough to see a file that grew meanwhile.
+        const std::size_t wanted = std::min(sizeof buffer, kMaxFileBytes + 1 - bytes.size());
+        const ssize_t got = read(fd.get(), buffer, wanted);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw failure(FileError::Stage::Open, errno);
         if (got == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > kMaxFileBytes) throw failure(FileError::Stage::Open, EFBIG);
     }
 }
 
@@ -69,10 +79,9 @@ void FileStore::replace(const std::filesystem::path& file, std::string_view byte
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) throw failure(FileError::Stage::Create, EISDIR);
+        if (access(path.c_str(), W_OK) != 0) throw failure(FileError::Stage::Create, errno);
         // Root may write anything; a file without write permission is still refused.
-        if ((existing.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
-            throw failure(FileError::Stage::Create, EACCES);
-        }
+        if ((existing.st_mode & 0222) == 0) throw failure(FileError::Stage::Create, EACCES);
         mode = existing.st_mode & 07777;
     } else if (errno != ENOENT) {
         throw failure(FileError::Stage::Create, errno);

@@ -1,20 +1,30 @@
-// What saving the option file means on Linux: the system's wording in the refusal, a failed
-// write that leaves the old file whole, and the file's own permissions and links kept.
+// What the option file means on Linux: only a regular file of sensible size is read; a save
+// refusal carries the system's wording, a failed write leaves the old file whole, and the file's
+// own permissions and links are kept.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "../FileBytes.h"
 #include "../TempFolder.h"
 #include "app/UserError.h"
 #include "options/OptionFile.h"
 #include "options/OptionList.h"
+#include "platform/FileStore.h"
 
 namespace {
 
@@ -31,6 +41,86 @@ std::size_t entriesIn(const std::filesystem::path& folder) {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     return count;
+}
+
+TEST(OptionFileLoadOnLinux, OnlyARegularFileWithinTheLimitIsRead) {
+    TempFolder folder;
+    ASSERT_EQ(mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.ini");
+    std::filesystem::create_symlink("/dev/urandom", folder / "urandom.ini");
+    std::filesystem::resize_file((writeBytes(folder / "huge.ini", ""), folder / "huge.ini"),
+                                 FileStore::kMaxFileBytes + 1);
+    const std::string atTheLimit(FileStore::kMaxFileBytes, 'a');
+    writeBytes(folder / "limit.ini", atTheLimit);
+
+    // Should the load wait for a writer on the FIFO, a writer comes after a while and says so.
+    std::atomic<bool> loadReturned{false}, writerNeeded{false};
+    std::thread rescue([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!loadReturned && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!loadReturned) {
+            writerNeeded = true;
+            std::ofstream(folder / "fifo.ini") << "from a writer";
+        }
+    });
+    const std::u16string fromFifo = OptionFile::load(folder / "fifo.ini");
+    loadReturned = true;
+    rescue.join();
+    EXPECT_FALSE(writerNeeded) << "opening a FIFO must not wait for a writer";
+    EXPECT_EQ(fromFifo, OptionList::defaults().text());
+
+    for (const char* name : {"zero.ini", "urandom.ini", "huge.ini"}) {
+        SCOPED_TRACE(name);
+        // Compared whole, so that a failure does not print megabytes.
+        EXPECT_TRUE(OptionFile::load(folder / name) == OptionList::defaults().text());
+    }
+    EXPECT_TRUE(OptionFile::load(folder / "limit.ini") ==
+                std::u16string(atTheLimit.begin(), atTheLimit.end()));
+}
+
+// In a user and mount namespace of its own, the child saves into a folder mounted read-only and
+// reports the refusal's text.
+std::string saveErrorOnReadOnlyMount(const std::filesystem::path& folder) {
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+        std::string message = "no namespace";
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+            const char* at = folder.c_str();
+            message =
+                mount(at, at, nullptr, MS_BIND, nullptr) == 0 &&
+                        mount(nullptr, at, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0
+                    ? saveError(folder / "cfg.ini", u"new")
+                    : "no read-only mount";
+        }
+        [[maybe_unused]] ssize_t ignored = write(report[1], message.data(), message.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, got);
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    return message;
+}
+
+TEST(OptionFileSaveOnLinux, RefusalOnAReadOnlyMountSaysSo) {
+    TempFolder folder;
+    writeBytes(folder / "cfg.ini", "old");
+    EXPECT_EQ(
+        saveErrorOnReadOnlyMount(folder.path()),
+        "Cannot create file \"" + (folder / "cfg.ini").string() + "\". Read-only file system");
+    EXPECT_EQ(readBytes(folder / "cfg.ini"), "old");
 }
 
 // These hold for root too, which may write into any folder and any file with a write bit.
