@@ -25,7 +25,12 @@ void DeskcastForm::reportingErrors(Handler handler) {
     }
 }
 
-void DeskcastForm::FormCreate() { view_.setEditorText(OptionFile::load(optionFile_)); }
+void DeskcastForm::FormCreate() {
+    // A text the editor cannot take counts as an unreadable file.
+    if (!view_.setEditorText(OptionFile::load(optionFile_))) {
+        view_.setEditorText(OptionList::defaults().text());
+    }
+}
 
 void DeskcastForm::Save2Click() {
     reportingErrors([this] { OptionFile::save(optionFile_, view_.editorText()); });

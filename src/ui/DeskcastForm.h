@@ -18,7 +18,8 @@ public:
 
     DeskcastForm(TPasLibVlc& library, FormView& view, std::filesystem::path optionFile);
 
-    // Loads the option list into the editor.
+    // Loads the option list into the editor; the default lines when the file cannot be read or the
+    // editor cannot take its text.
     void FormCreate();
     // Writes the editor's text to the option file.
     void Save2Click();

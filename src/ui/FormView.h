@@ -11,7 +11,8 @@ public:
 
     // The option editor's whole text, lines separated by CR LF.
     virtual std::u16string editorText() const = 0;
-    virtual void setEditorText(const std::u16string& text) = 0;
+    // False when the editor could not take the text; it then holds whatever it held before.
+    virtual bool setEditorText(const std::u16string& text) = 0;
 
     virtual void setTrayPicture(int index) = 0;
     virtual void setTrayHint(const std::u16string& hint) = 0;

@@ -18,9 +18,15 @@ public:
     explicit FakeFormView(RecordingLibVlc* libVlc = nullptr) : libVlc_(libVlc) {}
 
     std::u16string editor;
+    // A text longer than this is refused, as by an editor short of memory.
+    std::size_t editorCapacity = std::u16string().max_size();
 
     std::u16string editorText() const override { return editor; }
-    void setEditorText(const std::u16string& text) override { editor = text; }
+    bool setEditorText(const std::u16string& text) override {
+        if (text.size() > editorCapacity) return false;
+        editor = text;
+        return true;
+    }
     void setTrayPicture(int index) override { note("picture " + std::to_string(index)); }
     void setTrayHint(const std::u16string& hint) override {
         note("hint " + UnicodeText::toUtf8(hint));

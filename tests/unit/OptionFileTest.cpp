@@ -211,4 +211,21 @@ TEST(DeskcastFormOptions, FormCreateLoadsTheFileAndSaveShowsItsFailure) {
     EXPECT_EQ(view.editor, u"a\r\n");
 }
 
+TEST(DeskcastFormOptions, TextTheEditorRefusesGivesTheDefaults) {
+    TempFolder folder;
+    TPasLibVlc library(folder.path());
+    FakeFormView view;
+    const std::u16string defaults = OptionList::defaults().text();
+    view.editorCapacity = defaults.size();
+    DeskcastForm form(library, view, folder / "cfg.ini");
+
+    writeBytes(folder / "cfg.ini", std::string(defaults.size(), 'x'));
+    form.FormCreate();
+    EXPECT_EQ(view.editor, std::u16string(defaults.size(), u'x'));
+
+    writeBytes(folder / "cfg.ini", std::string(defaults.size() + 1, 'y'));
+    form.FormCreate();
+    EXPECT_EQ(view.editor, defaults);
+}
+
 }  // namespace

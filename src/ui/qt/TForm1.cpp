@@ -122,8 +122,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 std::u16string TForm1::editorText() const { return withCrLf(Memo1->toPlainText()).toStdU16String(); }
 
-void TForm1::setEditorText(const std::u16string& text) {
+bool TForm1::setEditorText(const std::u16string& text) {
     Memo1->setPlainText(withLf(QString::fromStdU16String(text)));
+    return true;
 }
 
 void TForm1::setTrayPicture(int index) { TrayIcon1->setIcon(ImageList1.at(index)); }

@@ -207,8 +207,8 @@ std::u16string TForm1::editorText() const {
     return WideText::toU16(text);
 }
 
-void TForm1::setEditorText(const std::u16string& text) {
-    SetWindowTextW(Memo1, WideText::of(text));
+bool TForm1::setEditorText(const std::u16string& text) {
+    return SetWindowTextW(Memo1, WideText::of(text)) != FALSE;
 }
 
 void TForm1::setTrayPicture(int index) { TrayIcon1.SetIconIndex(index); }

@@ -41,7 +41,7 @@ private:
     void Close();
 
     std::u16string editorText() const override;
-    void setEditorText(const std::u16string& text) override;
+    bool setEditorText(const std::u16string& text) override;
     void setTrayPicture(int index) override;
     void setTrayHint(const std::u16string& hint) override;
     void showErrorBox(const std::string& message) override;
