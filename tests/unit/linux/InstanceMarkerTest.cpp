@@ -12,6 +12,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,19 +24,22 @@ extern char** environ;
 
 namespace {
 
+// Environment variables to set for a probe; one without a value is removed.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
 class Probe {
 public:
-    // Starts the probe with XDG_RUNTIME_DIR and DISPLAY replaced.
-    Probe(const std::string& runtimeFolder, const std::string& display, bool hold) {
+    Probe(const Environment& changes, bool hold) {
         std::vector<std::string> variables;
         for (char** v = environ; *v; ++v) {
             const std::string variable = *v;
-            if (variable.rfind("XDG_RUNTIME_DIR=", 0) != 0 && variable.rfind("DISPLAY=", 0) != 0) {
+            if (changes.count(variable.substr(0, variable.find('='))) == 0) {
                 variables.push_back(variable);
             }
         }
-        variables.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
-        variables.push_back("DISPLAY=" + display);
+        for (const auto& [name, value] : changes) {
+            if (value) variables.push_back(name + "=" + *value);
+        }
         std::vector<char*> envp;
         for (auto& variable : variables) envp.push_back(variable.data());
         envp.push_back(nullptr);
@@ -92,33 +98,40 @@ private:
     int fromProbe_ = -1;
 };
 
-std::string once(const std::string& runtimeFolder, const std::string& display) {
-    return Probe(runtimeFolder, display, false).outcome();
-}
+std::string once(const Environment& environment) { return Probe(environment, false).outcome(); }
 
 class InstanceMarker : public testing::Test {
 protected:
     TempFolder runtime;
+    TempFolder home;
     std::string folder = runtime.path().string();
     void SetUp() override {
         std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
     }
+    // A session with the test's own runtime folder and home, on `display`.
+    Environment session(const std::string& display) const {
+        return {{"XDG_RUNTIME_DIR", folder},
+                {"DISPLAY", display},
+                {"HOME", home.path().string()},
+                {"XDG_STATE_HOME", std::nullopt}};
+    }
+    std::string once(const std::string& display) const { return ::once(session(display)); }
 };
 
 TEST_F(InstanceMarker, SecondInstanceIsRefusedUntilTheFirstHasEnded) {
-    Probe first(folder, ":7", true);
+    Probe first(session(":7"), true);
     ASSERT_EQ(first.outcome(), "Created");
-    EXPECT_EQ(once(folder, ":7"), "AlreadyExists");
-    EXPECT_EQ(once(folder, ":7"), "AlreadyExists");
+    EXPECT_EQ(once(":7"), "AlreadyExists");
+    EXPECT_EQ(once(":7"), "AlreadyExists");
     first.end();
-    EXPECT_EQ(once(folder, ":7"), "Created");
+    EXPECT_EQ(once(":7"), "Created");
 }
 
 TEST_F(InstanceMarker, KilledInstanceLeavesNoMarkerBehind) {
-    Probe first(folder, ":7", true);
+    Probe first(session(":7"), true);
     ASSERT_EQ(first.outcome(), "Created");
     first.killHard();
-    Probe next(folder, ":7", true);
+    Probe next(session(":7"), true);
     EXPECT_EQ(next.outcome(), "Created");
 }
 
@@ -128,20 +141,21 @@ TEST_F(InstanceMarker, EachDisplayHasItsOwnMarker) {
         const char* file;
     } cases[] = {
         {":7", "Brightfold Deskcast :7.lock"},
-        {":8.0", "Brightfold Deskcast :8.0.lock"},
+        {":8.0", "Brightfold Deskcast :8.lock"},
+        {"otherhost:9.1", "Brightfold Deskcast otherhost:9.lock"},
         {"/tmp/launch-x/org.xquartz:0", "Brightfold Deskcast _tmp_launch-x_org.xquartz:0.lock"},
         {"", "Brightfold Deskcast .lock"},
     };
     std::vector<std::unique_ptr<Probe>> running;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display);
-        running.push_back(std::make_unique<Probe>(folder, c.display, true));
+        running.push_back(std::make_unique<Probe>(session(c.display), true));
         EXPECT_EQ(running.back()->outcome(), "Created");
         EXPECT_TRUE(std::filesystem::is_regular_file(runtime / c.file));
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display);
-        EXPECT_EQ(once(folder, c.display), "AlreadyExists");
+        EXPECT_EQ(once(c.display), "AlreadyExists");
     }
 }
 
@@ -169,29 +183,65 @@ TEST_F(InstanceMarker, NameHeldByAnotherKindOfObjectFails) {
         std::filesystem::remove(marker);
         std::filesystem::remove(elsewhere);
         ASSERT_TRUE(c.make(marker, elsewhere));
-        EXPECT_EQ(once(folder, ":7"), "Failed");
+        EXPECT_EQ(once(":7"), "Failed");
     }
     std::ifstream kept(elsewhere);
     EXPECT_FALSE(kept.is_open()) << "a dangling link must not create its target";
 }
 
-TEST_F(InstanceMarker, RuntimeFolderOthersCanWriteIsNotUsed) {
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::all);
-    const std::string display = ":bfdeskcast-test-" + std::to_string(getpid());
-    const std::string file = "Brightfold Deskcast " + display + ".lock";
-    const auto fallback =
-        std::filesystem::path("/tmp/bfdeskcast-" + std::to_string(getuid())) / file;
+TEST_F(InstanceMarker, EveryNameOfOneDisplayMeansOneSession) {
+    Probe first(session(":7"), true);
+    ASSERT_EQ(first.outcome(), "Created");
+    for (const char* display : {":7", ":7.0", ":7.1", "unix:7", "unix:7.0"}) {
+        SCOPED_TRACE(display);
+        EXPECT_EQ(once(display), "AlreadyExists");
+    }
+    for (const char* display : {":70", "otherhost:7"}) {
+        SCOPED_TRACE(display);
+        EXPECT_EQ(once(display), "Created");
+    }
+}
 
-    Probe first(folder, display, true);
-    EXPECT_EQ(first.outcome(), "Created");
-    EXPECT_FALSE(std::filesystem::exists(runtime / file));
-    EXPECT_TRUE(std::filesystem::is_regular_file(fallback));
-    struct stat info {};
-    ASSERT_EQ(stat(fallback.parent_path().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_EQ(once(folder, display), "AlreadyExists");
-    first.end();
-    std::filesystem::remove(fallback);
+// Without a private runtime folder the marker goes to a folder of the user's own under the
+// state folder; nothing in a shared folder such as /tmp, where another user could take the
+// name first.
+TEST_F(InstanceMarker, WithoutAPrivateRuntimeFolderTheStateFolderHoldsTheMarker) {
+    TempFolder state;
+    const std::string file = "Brightfold Deskcast :7.lock";
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::all);
+    const struct {
+        const char* name;
+        Environment changes;
+        std::filesystem::path markerFolder;
+    } cases[] = {
+        {"runtime folder others can write", {}, home / ".local/state/bfdeskcast"},
+        {"no runtime folder",
+         {{"XDG_RUNTIME_DIR", std::nullopt}},
+         home / ".local/state/bfdeskcast"},
+        {"relative runtime folder", {{"XDG_RUNTIME_DIR", "."}}, home / ".local/state/bfdeskcast"},
+        {"state folder named", {{"XDG_STATE_HOME", state.path().string()}}, state / "bfdeskcast"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment environment = session(":7");
+        for (const auto& [name, value] : c.changes) environment[name] = value;
+
+        Probe first(environment, true);
+        EXPECT_EQ(first.outcome(), "Created");
+        EXPECT_TRUE(std::filesystem::is_regular_file(c.markerFolder / file));
+        EXPECT_FALSE(std::filesystem::exists(runtime / file));
+        struct stat info {};
+        ASSERT_EQ(stat(c.markerFolder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(::once(environment), "AlreadyExists");
+    }
+}
+
+TEST_F(InstanceMarker, StateFolderOthersCanWriteIsNotUsed) {
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::all);
+    std::filesystem::create_directories(home / ".local/state/bfdeskcast");
+    std::filesystem::permissions(home / ".local/state/bfdeskcast", std::filesystem::perms::all);
+    EXPECT_EQ(once(":7"), "Failed");
 }
 
 }  // namespace
