@@ -77,9 +77,22 @@ std::string FileStore::readAll(const std::filesystem::path& file) {
     Handle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) throw failure(FileError::Stage::Open, GetLastError());
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle.get(), &size)) throw failure(FileError::Stage::Open, GetLastError());
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    // A pipe or a device in the file's place could keep the start waiting or never end.
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK) {
+        throw failure(FileError::Stage::Open, ERROR_BAD_FILE_TYPE);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.get(), &info)) {
+        throw failure(FileError::Stage::Open, GetLastError());
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        throw failure(FileError::Stage::Open, ERROR_DIRECTORY);
+    }
+    const std::uintmax_t size =
+        (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > kMaxFileBytes) throw failure(FileError::Stage::Open, ERROR_FILE_TOO_LARGE);
+    // No further than the size found now, so a file that grows meanwhile stays within the limit.
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;

@@ -1,5 +1,6 @@
 """The configuration window of BFDeskcast.exe under Wine: showing it, saving from it, hiding it."""
 
+import os
 import re
 import unittest
 
@@ -82,6 +83,17 @@ class WindowTest(WineTestCase):
                 session.tray_icon()
                 window = session.configure()
                 self.assertEqual((window["zoomed"], window["iconic"]), state)
+
+    def test_special_file_as_cfg_ini_gives_the_default_lines(self):
+        # A FIFO without a writer must not hold the start, nor an endless device fill the memory.
+        makers = [("FIFO", os.mkfifo),
+                  ("link to /dev/zero", lambda path: os.symlink("/dev/zero", path))]
+        for kind, make in makers:
+            with self.subTest(kind), Session() as session:
+                make(session.folder / "cfg.ini")
+                session.start_with_tray_icon()
+                session.configure()
+                self.assertEqual(session.editor_text().encode(), DEFAULT_LINES)
 
 
 if __name__ == "__main__":
