@@ -1,9 +1,11 @@
 #include "ui/qt/TerminationSignals.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
 
 namespace {
 int signalPipe[2] = {-1, -1};
@@ -13,10 +15,34 @@ void onSignal(int) {
     // Only async-signal-safe work here; the UI thread reads the other end.
     [[maybe_unused]] ssize_t ignored = write(signalPipe[1], &byte, 1);
 }
+
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, number);
+    return set;
+}
+
+// Unblocks the signals when it goes, whether the constructor succeeds or throws.
+struct LetThrough {
+    ~LetThrough() {
+        const sigset_t set = terminationSignals();
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
+};
 }  // namespace
 
+void TerminationSignals::holdBack() {
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe);
+    const LetThrough letThrough;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        throw std::system_error(errno, std::generic_category(),
+                                "Cannot watch for termination signals");
+    }
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char byte;

@@ -9,6 +9,13 @@ class QSocketNotifier;
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
+    // Blocks those signals in the calling thread, and in every thread it starts from now on, until
+    // a TerminationSignals is constructed: one that comes during start-up waits instead of ending
+    // the program on the spot. Call it first thing in main.
+    static void holdBack();
+
+    // Installs the handler and lets held-back signals through. Throws std::system_error when the
+    // channel to the UI thread cannot be made; the signals are let through then as well.
     explicit TerminationSignals(QObject* parent = nullptr);
 
 signals:

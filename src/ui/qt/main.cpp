@@ -14,38 +14,43 @@
 #include "ui/qt/TerminationSignals.h"
 
 int main(int argc, char* argv[]) {
+    TerminationSignals::holdBack();
     QApplication application(argc, argv);
-    const std::filesystem::path executable = ExecutablePath::get();
-    const QString title = QString::fromStdU16String(ApplicationTitle::fromExecutable(executable));
-    QIcon programIcon(":/pictures/mainicon16.png");
-    programIcon.addFile(":/pictures/mainicon32.png");
-    QApplication::setWindowIcon(programIcon);
-
-    switch (InstanceMarker::create()) {
-        case InstanceMarker::Result::Failed:
-            MessageBox::plain(title, QString::fromUtf16(Messages::kMemoryError));
-            return 0;
-        case InstanceMarker::Result::AlreadyExists:
-            MessageBox::plain(title, QString::fromUtf16(Messages::kOnlyOneInstance));
-            return 0;
-        case InstanceMarker::Result::Created:
-            break;
-    }
-
-    // Declared before the form so that the libvlc instance outlives the form's player.
-    TPasLibVlc libVlc(executable.parent_path());
     try {
+        // First, so that a termination at any moment of the start-up ends the program in order.
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::received, &QCoreApplication::quit);
+
+        const std::filesystem::path executable = ExecutablePath::get();
+        const QString title =
+            QString::fromStdU16String(ApplicationTitle::fromExecutable(executable));
+        QIcon programIcon(":/pictures/mainicon16.png");
+        programIcon.addFile(":/pictures/mainicon32.png");
+        QApplication::setWindowIcon(programIcon);
+
+        switch (InstanceMarker::create()) {
+            case InstanceMarker::Result::Failed:
+                MessageBox::plain(title, QString::fromUtf16(Messages::kMemoryError));
+                return 0;
+            case InstanceMarker::Result::AlreadyExists:
+                MessageBox::plain(title, QString::fromUtf16(Messages::kOnlyOneInstance));
+                return 0;
+            case InstanceMarker::Result::Created:
+                break;
+        }
+
+        // Declared before the form so that the libvlc instance outlives the form's player.
+        TPasLibVlc libVlc(executable.parent_path());
         // Hiding the configuration window must not end the program.
         QApplication::setQuitOnLastWindowClosed(false);
         TForm1 form(libVlc, title, OptionFile::besideExecutable(executable));
-        TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::received, &QCoreApplication::quit);
         // Agreeing to the end of the desktop session: nothing to save, nothing to ask.
         QObject::connect(&application, &QGuiApplication::commitDataRequest,
                          [](QSessionManager&) {});
         return QApplication::exec();
     } catch (const std::exception& error) {
-        MessageBox::error(QStringLiteral("Application Error"), QString::fromStdString(error.what()));
+        MessageBox::error(QStringLiteral("Application Error"),
+                          QString::fromStdString(error.what()));
         return 1;
     }
 }
