@@ -33,6 +33,7 @@ TEST(OptionFileDecode, ByteOrderMarkChoosesTheEncoding) {
         {"UTF-16 LE", "\xFF\xFE" "A\0\xAC\x20"s, u"A\u20AC"},
         {"UTF-16 LE, odd byte left over", "\xFF\xFE" "A\0B"s, u"A"},
         {"UTF-16 LE, surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, u"\U0001F600"},
+        {"UTF-16 LE, lone surrogates kept", "\xFF\xFE\x00\xDC" "a\0\x3D\xD8"s, std::u16string{0xDC00, u'a', 0xD83D}},
         {"UTF-16 BE", "\xFE\xFF" "\0A\x20\xAC"s, u"A\u20AC"},
         {"UTF-16 BE, odd byte left over", "\xFE\xFF" "\0AB"s, u"A"},
         {"UTF-8", "\xEF\xBB\xBF" "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"a\u00E9\u20AC\U0001F600"},

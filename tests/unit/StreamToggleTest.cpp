@@ -81,14 +81,18 @@ protected:
 TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLines) {
     const std::u16string longLine = std::u16string(4096, u'x') + u"cut off";
     view.editor = u"//text\r\n///\r\n //text\r\nte//xt\r\n\r\n/\r\n" + longLine +
-                  u"\r\n:sout-title=\u00E9\u20AC\u4E2D\U0001F600\r\n";
+                  u"\r\n:sout-title=\u00E9\u20AC\u4E2D\U0001F600\r\n" +
+                  // Lone surrogates, as a UTF-16 file may hold them.
+                  std::u16string{u':', 0xD800, u'a', 0xDC00} + u"\r\n";
 
     form->TrayIcon1Click();
 
     EXPECT_EQ(view.timeline(),
               creationCalls() +
                   screenCalls({" //text", "te//xt", "", "/", std::string(4096, 'x'),
-                               ":sout-title=\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80"}) +
+                               ":sout-title=\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80",
+                               ":\xEF\xBF\xBD"
+                               "a\xEF\xBF\xBD"}) +
                   kStarted);
 }
 
