@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "../unit/FileBytes.h"
 #include "../unit/TempFolder.h"
 #include "options/OptionList.h"
+#include "platform/LibVlcLoader.h"
 #include "stream/TPasLibVlc.h"
 #include "stream/TPasLibVlcPlayer.h"
 #include "text/UnicodeText.h"
@@ -172,13 +175,22 @@ protected:
     }
 
     XvfbScreen screen;
-    TempFolder withoutLibVlc;  // the system's libvlc, not one beside the executable
+    TempFolder withoutLibVlc;  // no working libvlc beside the executable: the system's serves
     UdpPort port;
     std::mutex lock;
     std::set<int> events;
 };
 
+// The file of the libvlc that `folder`'s search loads.
+std::string loadedLibVlcFile(const std::filesystem::path& folder) {
+    Dl_info info{};
+    void* function = LibVlcLoader::symbol(LibVlcLoader::load(folder), "libvlc_new");
+    return function && dladdr(function, &info) && info.dli_fname ? info.dli_fname : "";
+}
+
 TEST_F(Broadcast, ScreenGoesOutAsMpeg2TransportStreamAndStopsWithStop) {
+    // A broken library beside the program does not stop the system's from serving.
+    writeBytes(withoutLibVlc / "libvlc.so.5", "not a shared object");
     TPasLibVlc library(withoutLibVlc.path());
     auto player = std::make_unique<TPasLibVlcPlayer>(
         library, [] { return std::uintptr_t{0}; }, [this](int type) { recordEvent(type); });
@@ -187,6 +199,10 @@ TEST_F(Broadcast, ScreenGoesOutAsMpeg2TransportStreamAndStopsWithStop) {
     player->Play(u"screen://");
     ASSERT_TRUE(becomesPlaying(*player));
     EXPECT_TRUE(posted(libvlc_MediaPlayerPlaying)) << "libvlc's events reach the poster";
+    const std::string used = loadedLibVlcFile(withoutLibVlc.path());
+    std::printf("libvlc used: %s\n", used.c_str());
+    EXPECT_NE(used.find("libvlc.so.5"), std::string::npos);
+    EXPECT_NE(used.rfind(withoutLibVlc.path().string(), 0), 0u) << "not the broken one: " << used;
 
     const std::string stream = probe(port);
     EXPECT_EQ(jsonValue(stream, "codec_name"), "mpeg2video") << stream;

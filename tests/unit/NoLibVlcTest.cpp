@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FakeFormView.h"
+#include "FileBytes.h"
 #include "RecordingLibVlc.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
@@ -21,6 +22,26 @@ namespace {
 const std::string kReason = "Library not found libvlc.dll, GetLastError() = ";
 #else
 const std::string kReason = "Library not found libvlc.so.5, dlerror() = ";
+#endif
+
+#ifndef _WIN32
+// First: once a test has loaded a libvlc, the bare name finds that one.
+TEST(WithoutLibVlc, ALibraryBesideTheProgramThatDoesNotLoadIsNamedWithItsFault) {
+    TempFolder executableFolder;
+    const auto broken = executableFolder / "libvlc.so.5";
+    writeBytes(broken, "not a shared object");
+    try {
+        LibVlcLoader::load(executableFolder.path());
+        ADD_FAILURE() << "loaded";
+    } catch (const UserError& error) {
+        const std::string message = error.what();
+        const std::string besideReason = kReason + broken.string() + ": ";
+        EXPECT_EQ(message.substr(0, besideReason.size()), besideReason) << message;
+        const auto systemReason = message.find("; ", besideReason.size());
+        ASSERT_NE(systemReason, std::string::npos) << message;
+        EXPECT_GT(message.size(), systemReason + 2) << "the system's search follows: " << message;
+    }
+}
 #endif
 
 TEST(WithoutLibVlc, ClickShowsTheReasonAndALaterClickUsesANewlyInstalledLibrary) {
