@@ -1,12 +1,10 @@
 #include "app/ApplicationTitle.h"
 
-#include <cwctype>
+#include "platform/TextCase.h"
 
 std::u16string ApplicationTitle::fromExecutable(const std::filesystem::path& executable) {
     std::u16string title = executable.filename().u16string();
     title = title.substr(0, title.find(u'.'));
-    for (std::size_t i = 1; i < title.size(); ++i) {
-        title[i] = static_cast<char16_t>(std::towlower(static_cast<wint_t>(title[i])));
-    }
-    return title;
+    if (title.empty()) return title;
+    return title.front() + TextCase::toLower(std::u16string_view(title).substr(1));
 }

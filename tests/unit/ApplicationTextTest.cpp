@@ -21,6 +21,11 @@ TEST(ApplicationTitle, FileNameCutAtTheFirstDotWithTheRestInLowerCase) {
         {"\xC3\x89"
          "CRAN.EXE",
          u"\u00C9cran"},
+        {"\xC3\x89"
+         "\xC3\x89"
+         "CRAN.EXE",
+         u"\u00C9\u00E9cran"},  // by Unicode, not by the C locale
+        {"\xD0\x94\xD0\x96\xD0\xAF", u"\u0414\u0436\u044F"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.executable);
