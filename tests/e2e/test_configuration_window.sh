@@ -13,12 +13,13 @@ e2e_start_tray
 cfg="$E2E_APP_DIR/cfg.ini"
 shots="${E2E_ARTIFACTS:-$E2E_TMP/artifacts}"
 mkdir -p "$shots"
-# The default lines with a Windows-1252 comment among them, the lines ending in CR LF, LF and a
-# lone CR: the editor holds every break as CR LF, and a save writes them so.
+# The default lines with a Windows-1252 comment among them (with a no-break space, which the
+# editor must not turn into a blank), the lines ending in CR LF, LF and a lone CR: the editor
+# holds every break as CR LF, and a save writes them so.
 sout='sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}'
 sout+=':std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}'
-printf ':screen-fps=6\r\n// caf\xe9 comment\n:screen-caching=100\r%s\r\n' "$sout" >"$cfg"
-loaded=$(printf '%s\r\n' ':screen-fps=6' $'// caf\xe9 comment' ':screen-caching=100' "$sout" |
+printf ':screen-fps=6\r\n// caf\xe9\xa0comment\n:screen-caching=100\r%s\r\n' "$sout" >"$cfg"
+loaded=$(printf '%s\r\n' ':screen-fps=6' $'// caf\xe9\xa0comment' ':screen-caching=100' "$sout" |
     od -An -tx1)
 
 bytes_of() { od -An -tx1 "$1"; }
@@ -102,7 +103,7 @@ expect_file "$loaded" "File > Save of the loaded list"
 xdotool key ctrl+End && xdotool type '// typed' && xdotool key Return && xdotool type '//end' ||
     e2e_fail "cannot type into the editor"
 edited=$({
-    printf '%s\r\n' ':screen-fps=6' $'// caf\xe9 comment' ':screen-caching=100' "$sout" '// typed'
+    printf '%s\r\n' ':screen-fps=6' $'// caf\xe9\xa0comment' ':screen-caching=100' "$sout" '// typed'
     printf '//end'
 } | od -An -tx1)
 minimise "minimise after an edit"

@@ -3,18 +3,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 #include "app/Messages.h"
 #include "ui/qt/MessageBox.h"
 
 namespace {
-// The editor's text as the option list has it: Qt separates lines with LF, the list with CR LF.
-QString withCrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n")); }
+// The option list separates lines with CR LF; the editor's document holds each line as a block.
+// Its raw text keeps every character as typed or loaded (toPlainText would turn a no-break space
+// into a blank and U+2028 into a line break), with the paragraph separator between blocks.
+QString withCrLf(QString rawText) {
+    return rawText.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+}
 QString withLf(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 }  // namespace
 
@@ -120,7 +125,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
-std::u16string TForm1::editorText() const { return withCrLf(Memo1->toPlainText()).toStdU16String(); }
+std::u16string TForm1::editorText() const {
+    return withCrLf(Memo1->document()->toRawText()).toStdU16String();
+}
 
 bool TForm1::setEditorText(const std::u16string& text) {
     Memo1->setPlainText(withLf(QString::fromStdU16String(text)));
