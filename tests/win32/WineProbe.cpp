@@ -13,6 +13,8 @@
 //   wine_probe window CLASS         prints the state of the program's top-level window of that
 //                                   class and of its owner
 //   wine_probe syscommand CLASS N   sends WM_SYSCOMMAND with N (decimal) to that window
+//   wine_probe close CLASS          sends WM_CLOSE to the top-level window of that class, as
+//                                   another program or the taskbar may
 //   wine_probe menu                 prints whether a pop-up menu is open
 //   wine_probe editor CLASS         prints the text of the edit control in that window, as is
 //   wine_probe append CLASS HEX...  puts the caret at the end of that edit control and types the
@@ -181,6 +183,14 @@ int syscommand(const wchar_t* className, const wchar_t* value) {
     return 0;
 }
 
+int close(const wchar_t* className) {
+    const HWND window = waitForWindow(className, nullptr);
+    if (!window) return 1;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+    return 0;
+}
+
 // The program's icon is its tray window's icon number 1.
 int untray() {
     const HWND tray = waitForWindow(L"BFDeskcastTrayIcon", nullptr);
@@ -270,6 +280,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"press" && argc == 3) return press(argv[2]);
     if (command == L"window" && argc == 3) return window(argv[2]);
     if (command == L"syscommand" && argc == 4) return syscommand(argv[2], argv[3]);
+    if (command == L"close" && argc == 3) return close(argv[2]);
     if (command == L"untray" && argc == 2) return untray();
     if (command == L"taskbar-created" && argc == 2) return taskbarCreated();
     if (command == L"tooltips" && argc == 2) return tooltips();

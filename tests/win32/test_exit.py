@@ -5,6 +5,9 @@ import unittest
 
 from winsession import DEADLINE, SC_CLOSE, Session, WineTestCase, wait_until
 
+APPLICATION_CLASS = "BFDeskcastApplication"
+TRAY_CLASS = "BFDeskcastTrayIcon"
+
 # The player stops, forgets its event subscriptions and goes, then the libvlc instance.
 TEARDOWN = (["libvlc_media_player_stop"]
             + [f"libvlc_event_detach {event}" for event in range(256, 274)]
@@ -41,6 +44,26 @@ class ExitTest(WineTestCase):
             self.assertEqual(session.wait_exit(process), 0)
             self.assertEqual(session.calls()[played:], TEARDOWN)
             self.assertFalse((session.folder / "cfg.ini").exists())
+
+    def test_close_request_to_the_application_window_ends_in_order(self):
+        # From the taskbar button's menu, or from another program.
+        requests = [("close from the taskbar", ("syscommand", APPLICATION_CLASS, str(SC_CLOSE))),
+                    ("WM_CLOSE", ("close", APPLICATION_CLASS))]
+        for name, request in requests:
+            with self.subTest(name), Session() as session:
+                process, played = self.started(session)
+                session.probe(*request)
+                self.assertEqual(session.wait_exit(process), 0)
+                self.assertEqual(session.calls()[played:], TEARDOWN)
+                wait_until(lambda: not session.desktop.tray_icons(), "the tray icon to leave")
+
+    def test_close_request_to_the_tray_window_leaves_the_menu_working(self):
+        with Session() as session:
+            process = session.start_with_tray_icon()
+            session.probe("close", TRAY_CLASS)
+            session.configure()
+            session.tray_menu("e")
+            self.assertEqual(session.wait_exit(process), 0)
 
     def test_end_of_the_windows_session_runs_the_teardown(self):
         with Session() as session:

@@ -100,11 +100,14 @@ LRESULT Application::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 case SC_RESTORE:
                     Restore();
                     return 0;
-                case SC_CLOSE:
-                    if (mainForm_) PostMessageW(mainForm_, WM_CLOSE, 0, 0);
-                    return 0;
             }
             break;
+        case WM_CLOSE:
+            // From the taskbar button's Close or from another program. Closing the main form ends
+            // the program in order; the default would destroy this window and the form it owns
+            // while the program runs on without them.
+            if (mainForm_) PostMessageW(mainForm_, WM_CLOSE, 0, 0);
+            return 0;
         case WM_SETFOCUS:
             // Activated through its taskbar button: the focus belongs to the visible window.
             if (const HWND window = GetLastActivePopup(handle_);

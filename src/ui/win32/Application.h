@@ -20,7 +20,7 @@ public:
     const std::u16string& Title() const { return title_; }
     HICON Icon() const { return icon_; }
 
-    // The window that closing from the taskbar closes and that minimising takes along.
+    // The window that a close request to this one closes and that minimising takes along.
     void SetMainForm(HWND form) { mainForm_ = form; }
     // Runs the teardown when the Windows session ends, before the process is ended.
     void SetSessionEndHandler(std::function<void()> teardown) { sessionEnd_ = std::move(teardown); }

@@ -109,6 +109,10 @@ LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         onMouse(static_cast<UINT>(lParam));
         return 0;
     }
+    if (message == WM_CLOSE) {
+        // Only the program ends this window: without it the icon and its menu would be dead.
+        return 0;
+    }
     if (message == taskbarCreated_) {
         // The shell restarted and forgot every icon: bring ours back as it was.
         if (shown_) notify(NIM_ADD);
