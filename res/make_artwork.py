@@ -164,13 +164,20 @@ def logo(size):
     """Light-blue rounded tile with a white monitor showing a broadcast mark."""
     c = Canvas(size)
     if size >= 32:
+        # The 32 px layout (the one the SVG shows) drawn afresh at this size.
+        # The monitor's straight edges go to whole pixels, the same distance
+        # from either side, so its strokes stay sharp and it stays centred at
+        # sizes that are no multiple of 32.
         s = size / 32.0
+
+        def px(v):
+            return float(math.floor(v * s + 0.5))
+
         radius, edge = 7 * s, 1 * s
-        # Screen frame, pixel aligned so the 2 px stroke stays sharp.
-        scr = (5 * s, 6 * s, 27 * s, 22 * s)
-        stroke = 2 * s
-        neck = rect(14 * s, 22 * s, 18 * s, 24 * s)
-        base = round_rect(9 * s, 24 * s, 23 * s, 26 * s, 1 * s)
+        scr = (px(5), px(6), size - px(5), px(22))
+        stroke = px(2)
+        neck = rect(size / 2 - px(2), px(22), size / 2 + px(2), px(24))
+        base = round_rect(px(9), px(24), size - px(9), px(26), 1 * s)
         cx, cy = 16 * s, 14 * s
         dot = disc(cx, cy, 2.0 * s)
         arcs = [(3.6 * s, 5.2 * s, 42), (6.6 * s, 8.2 * s, 38)]
@@ -204,6 +211,43 @@ def logo(size):
         parts.append(arc(cx, cy, r_in, r_out, 180, span))
     c.fill(union(*parts), WHITE)
     return c
+
+
+def logo_svg():
+    """The 32 px layout of logo() as SVG, for the icon theme's scalable size."""
+    def hex_colour(c):
+        return "#%02x%02x%02x" % c[:3]
+
+    def ring_segment(cx, cy, r_in, r_out, mid_deg, half_span_deg):
+        def at(r, deg):
+            a = math.radians(deg)
+            return "%.3f %.3f" % (cx + r * math.cos(a), cy - r * math.sin(a))
+        start, end = mid_deg - half_span_deg, mid_deg + half_span_deg
+        # Counter-clockwise on screen along the outside, back along the inside.
+        return ("M%s A%g %g 0 0 0 %s L%s A%g %g 0 0 1 %sZ"
+                % (at(r_out, start), r_out, r_out, at(r_out, end),
+                   at(r_in, end), r_in, r_in, at(r_in, start)))
+
+    arcs = "".join(
+        '<path d="%s"/>' % ring_segment(16, 14, r_in, r_out, mid, span)
+        for r_in, r_out, span in ((3.6, 5.2, 42), (6.6, 8.2, 38))
+        for mid in (0, 180))
+    return (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">'
+        '<defs><linearGradient id="tile" x1="0" y1="1" x2="0" y2="31" '
+        'gradientUnits="userSpaceOnUse">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/>'
+        '</linearGradient></defs>'
+        '<rect width="32" height="32" rx="7" fill="%s"/>'
+        '<rect x="1" y="1" width="30" height="30" rx="6" fill="url(#tile)"/>'
+        '<g fill="%s">'
+        '<path fill-rule="evenodd" d="M6.5 6H25.5A1.5 1.5 0 0 1 27 7.5V20.5A1.5 1.5 0 0 1 25.5 22'
+        'H6.5A1.5 1.5 0 0 1 5 20.5V7.5A1.5 1.5 0 0 1 6.5 6ZM7 8V20H25V8Z"/>'
+        '<rect x="14" y="22" width="4" height="2"/>'
+        '<rect x="9" y="24" width="14" height="2" rx="1"/>'
+        '<circle cx="16" cy="14" r="2"/>%s</g></svg>\n'
+        % (hex_colour(TILE_TOP), hex_colour(TILE_BOTTOM), hex_colour(TILE_EDGE),
+           hex_colour(WHITE), arcs))
 
 
 def framed_square():
@@ -296,17 +340,25 @@ def main():
         "tray0": logo(16).rgba_rows(),
         "tray1": play_symbol().rgba_rows(),
         "tray2": pause_symbol().rgba_rows(),
-        "mainicon32": logo(32).rgba_rows(),
     }
     pictures["mainicon16"] = pictures["tray0"]
+    pictures["mainicon32"] = logo(32).rgba_rows()
 
     files = {name + ".png": png_bytes(rows) for name, rows in pictures.items()}
     files["BFDeskcast.ico"] = ico_bytes([pictures["mainicon32"], pictures["mainicon16"]])
     for name in ("tray0", "tray1", "tray2"):
         files[name + ".ico"] = ico_bytes([pictures[name]])
 
+    # The program icon in the desktop's icon theme: each size drawn at that size.
+    theme = os.path.join("hicolor", "{0}", "apps", "bfdeskcast.{1}")
+    for size in (16, 32, 48, 64, 128):
+        files[theme.format("%dx%d" % (size, size), "png")] = png_bytes(logo(size).rgba_rows())
+    files[theme.format("scalable", "svg")] = logo_svg().encode("ascii")
+
     for name, data in sorted(files.items()):
-        with open(os.path.join(out_dir, name), "wb") as f:
+        path = os.path.join(out_dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
             f.write(data)
         print("wrote", name, len(data), "bytes")
 

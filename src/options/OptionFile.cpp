@@ -40,10 +40,6 @@ std::string trimmedDescription(std::string description) {
 
 }  // namespace
 
-std::filesystem::path OptionFile::besideExecutable(const std::filesystem::path& executable) {
-    return executable.parent_path() / "cfg.ini";
-}
-
 std::u16string OptionFile::decode(std::string_view bytes) {
     std::u16string text;
     if (startsWith(bytes, "\xFF\xFE")) {
@@ -66,8 +62,10 @@ std::u16string OptionFile::load(const std::filesystem::path& file) {
     }
 }
 
-void OptionFile::save(const std::filesystem::path& file, const std::u16string& text) {
+void OptionFile::save(const OptionFileLocation& location, const std::u16string& text) {
+    const std::filesystem::path& file = location.file;
     try {
+        if (location.makesFolder) FileStore::makeFolders(file.parent_path());
         FileStore::replace(file, AnsiCodePage::encode(text));
     } catch (const FileError& error) {
         if (error.stage() == FileError::Stage::Write) throw UserError(Messages::kStreamWriteError);

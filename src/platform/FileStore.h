@@ -31,4 +31,6 @@ public:
     // then put in its place, so a failure leaves the old content whole. A read-only file is
     // refused as if it were being overwritten in place.
     static void replace(const std::filesystem::path& file, std::string_view bytes);
+    // Makes the folder and any missing folder above it; those it makes are private to the user.
+    static void makeFolders(const std::filesystem::path& folder);
 };

@@ -103,3 +103,15 @@ void FileStore::replace(const std::filesystem::path& file, std::string_view byte
         throw failure(FileError::Stage::Create, error);
     }
 }
+
+void FileStore::makeFolders(const std::filesystem::path& folder) {
+    std::filesystem::path made;
+    for (const auto& part : folder) {
+        made /= part;
+        if (mkdir(made.c_str(), 0700) == 0) continue;
+        if (errno != EEXIST) throw failure(FileError::Stage::Create, errno);
+        struct stat existing {};
+        if (stat(made.c_str(), &existing) != 0) throw failure(FileError::Stage::Create, errno);
+        if (!S_ISDIR(existing.st_mode)) throw failure(FileError::Stage::Create, ENOTDIR);
+    }
+}

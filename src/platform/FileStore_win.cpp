@@ -135,3 +135,9 @@ void FileStore::replace(const std::filesystem::path& file, std::string_view byte
         throw failure(FileError::Stage::Create, error);
     }
 }
+
+void FileStore::makeFolders(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw FileError(FileError::Stage::Create, error.message());
+}

@@ -6,7 +6,7 @@
 #include "options/OptionList.h"
 #include "ui/FormView.h"
 
-DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, std::filesystem::path optionFile)
+DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, OptionFileLocation optionFile)
     : view_(view),
       optionFile_(std::move(optionFile)),
       PasLibVlcPlayer1(
@@ -27,7 +27,7 @@ void DeskcastForm::reportingErrors(Handler handler) {
 
 void DeskcastForm::FormCreate() {
     // A text the editor cannot take counts as an unreadable file.
-    if (!view_.setEditorText(OptionFile::load(optionFile_))) {
+    if (!view_.setEditorText(OptionFile::load(optionFile_.file))) {
         view_.setEditorText(OptionList::defaults().text());
     }
 }

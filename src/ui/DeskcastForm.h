@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlcPlayer.h"
 
 class FormView;
@@ -16,7 +17,7 @@ public:
     // Tray pictures by index.
     enum Picture { kLogo = 0, kPlay = 1, kPause = 2 };
 
-    DeskcastForm(TPasLibVlc& library, FormView& view, std::filesystem::path optionFile);
+    DeskcastForm(TPasLibVlc& library, FormView& view, OptionFileLocation optionFile);
 
     // Loads the option list into the editor; the default lines when the file cannot be read or the
     // editor cannot take its text.
@@ -36,6 +37,6 @@ private:
     void reportingErrors(Handler handler);
 
     FormView& view_;
-    std::filesystem::path optionFile_;
+    OptionFileLocation optionFile_;
     TPasLibVlcPlayer PasLibVlcPlayer1;
 };

@@ -184,6 +184,14 @@ TEST(OptionFileSave, RefusalNamesTheFileAndLeavesTheOldOneWhole) {
     EXPECT_EQ(entries, 1u) << "nothing is left beside the refused file";
 }
 
+TEST(OptionFileSave, MakesTheFolderOnlyWhereTheLocationSaysSo) {
+    TempFolder folder;
+    const auto file = folder / "made" / "below" / "cfg.ini";
+    EXPECT_THROW(OptionFile::save(OptionFileLocation(file), u"a"), UserError);
+    OptionFile::save(OptionFileLocation(file, true), u"a\r\n");
+    EXPECT_EQ(readBytes(file), "a\r\n");
+}
+
 TEST(DeskcastFormOptions, FormCreateLoadsTheFileAndSaveShowsItsFailure) {
     TempFolder folder;
     TPasLibVlc library(folder.path());

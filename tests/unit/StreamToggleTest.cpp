@@ -75,7 +75,7 @@ protected:
     std::unique_ptr<TPasLibVlc> library =
         std::make_unique<TPasLibVlc>(TEST_PATH(RECORDING_LIBVLC_DIR));
     std::unique_ptr<DeskcastForm> form =
-        std::make_unique<DeskcastForm>(*library, view, "unused/cfg.ini");
+        std::make_unique<DeskcastForm>(*library, view, OptionFileLocation("unused/cfg.ini"));
 };
 
 TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLines) {
@@ -191,7 +191,7 @@ TEST(StreamToggleWithIncompleteLibVlc, EveryClickNamesTheMissingFunctionAndLeave
     FakeFormView view;
     TPasLibVlc library(folder);
     {
-        DeskcastForm form(library, view, "unused/cfg.ini");
+        DeskcastForm form(library, view, OptionFileLocation("unused/cfg.ini"));
         form.TrayIcon1Click();
         form.TrayIcon1Click();
     }

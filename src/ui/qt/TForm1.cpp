@@ -24,7 +24,7 @@ QString withLf(QString text) { return text.replace(QStringLiteral("\r\n"), QStri
 }  // namespace
 
 TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
-               const std::filesystem::path& optionFile)
+               const OptionFileLocation& optionFile)
     : applicationTitle_(applicationTitle),
       ImageList1{QIcon(":/pictures/tray0.png"), QIcon(":/pictures/tray1.png"),
                  QIcon(":/pictures/tray2.png")},

@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <array>
-#include <filesystem>
 #include <functional>
 
 #include "ui/DeskcastForm.h"
@@ -20,7 +19,7 @@ class TForm1 : public QMainWindow, private FormView {
     Q_OBJECT
 public:
     TForm1(TPasLibVlc& library, const QString& applicationTitle,
-           const std::filesystem::path& optionFile);
+           const OptionFileLocation& optionFile);
 
     void CongigClick();
     void Close1Click();

@@ -5,9 +5,9 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/Messages.h"
-#include "options/OptionFile.h"
 #include "platform/ExecutablePath.h"
 #include "platform/InstanceMarker.h"
+#include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlc.h"
 #include "ui/qt/MessageBox.h"
 #include "ui/qt/TForm1.h"
@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
         TPasLibVlc libVlc(executable.parent_path());
         // Hiding the configuration window must not end the program.
         QApplication::setQuitOnLastWindowClosed(false);
-        TForm1 form(libVlc, title, OptionFile::besideExecutable(executable));
+        TForm1 form(libVlc, title, OptionFileLocation::forExecutable(executable));
         // Agreeing to the end of the desktop session: nothing to save, nothing to ask.
         QObject::connect(&application, &QGuiApplication::commitDataRequest,
                          [](QSessionManager&) {});

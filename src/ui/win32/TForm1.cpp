@@ -50,8 +50,8 @@ int firstShowCommand(int startRequest) {
 
 }  // namespace
 
-TForm1::TForm1(Application& application, TPasLibVlc& library,
-               const std::filesystem::path& optionFile, int showCommand)
+TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLocation& optionFile,
+               int showCommand)
     : application_(application),
       ImageList1(application.Instance(), {IDI_TRAY0, IDI_TRAY1, IDI_TRAY2}),
       TrayIcon1(application, ImageList1),

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <atomic>
-#include <filesystem>
 
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
@@ -19,7 +18,7 @@ class TForm1 : private FormView {
 public:
     // `showCommand` is the request Windows passed at start: the first "Configure" shows the
     // window maximised or minimised when it asked for that.
-    TForm1(Application& application, TPasLibVlc& library, const std::filesystem::path& optionFile,
+    TForm1(Application& application, TPasLibVlc& library, const OptionFileLocation& optionFile,
            int showCommand);
     // Destroys the window, then stops and releases the player, then removes the tray icon.
     ~TForm1() override;

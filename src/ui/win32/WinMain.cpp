@@ -6,9 +6,9 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/Messages.h"
-#include "options/OptionFile.h"
 #include "platform/ExecutablePath.h"
 #include "platform/InstanceMarker.h"
+#include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlc.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/MessageDialog.h"
@@ -52,7 +52,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
             form.reset();
             libVlc.reset();
         });
-        form.emplace(application, *libVlc, OptionFile::besideExecutable(executable), showCommand);
+        form.emplace(application, *libVlc, OptionFileLocation::forExecutable(executable),
+                     showCommand);
         return application.Run();
     } catch (const std::exception& error) {
         MessageDialog::error(nullptr, u"Application Error", error.what());
