@@ -12,14 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "../FileBytes.h"
+#include "../ReturnsWithoutHelp.h"
 #include "../TempFolder.h"
 #include "app/UserError.h"
 #include "options/OptionFile.h"
@@ -53,22 +51,11 @@ TEST(OptionFileLoadOnLinux, OnlyARegularFileWithinTheLimitIsRead) {
     const std::string atTheLimit(FileStore::kMaxFileBytes, 'a');
     writeBytes(folder / "limit.ini", atTheLimit);
 
-    // Should the load wait for a writer on the FIFO, a writer comes after a while and says so.
-    std::atomic<bool> loadReturned{false}, writerNeeded{false};
-    std::thread rescue([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!loadReturned && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!loadReturned) {
-            writerNeeded = true;
-            std::ofstream(folder / "fifo.ini") << "from a writer";
-        }
-    });
-    const std::u16string fromFifo = OptionFile::load(folder / "fifo.ini");
-    loadReturned = true;
-    rescue.join();
-    EXPECT_FALSE(writerNeeded) << "opening a FIFO must not wait for a writer";
+    std::u16string fromFifo;
+    // Should the load wait for a writer on the FIFO, one comes after a while.
+    EXPECT_TRUE(returnsWithoutHelp([&] { fromFifo = OptionFile::load(folder / "fifo.ini"); },
+                                   [&] { std::ofstream(folder / "fifo.ini") << "from a writer"; }))
+        << "opening a FIFO must not wait for a writer";
     EXPECT_EQ(fromFifo, OptionList::defaults().text());
 
     for (const char* name : {"zero.ini", "urandom.ini", "huge.ini"}) {

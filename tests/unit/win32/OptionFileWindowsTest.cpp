@@ -4,13 +4,11 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "../FileBytes.h"
+#include "../ReturnsWithoutHelp.h"
 #include "../TempFolder.h"
 #include "options/OptionFile.h"
 #include "options/OptionList.h"
@@ -41,25 +39,17 @@ TEST(OptionFileLoadOnWindows, ANamedPipeIsNotReadNorWaitedFor) {
                                            PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
 
-    // Should the load wait for data, the server sends some after a while and says so.
-    std::atomic<bool> loadReturned{false}, writerNeeded{false};
-    std::thread rescue([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!loadReturned && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!loadReturned) {
-            writerNeeded = true;
-            DWORD written = 0;
-            WriteFile(server, "from a writer", 13, &written, nullptr);
-            DisconnectNamedPipe(server);
-        }
-    });
-    const std::u16string fromPipe = OptionFile::load(name);
-    loadReturned = true;
-    rescue.join();
+    std::u16string fromPipe;
+    // Should the load wait for data, the server sends some after a while.
+    const bool withoutHelp =
+        returnsWithoutHelp([&] { fromPipe = OptionFile::load(name); },
+                           [&] {
+                               DWORD written = 0;
+                               WriteFile(server, "from a writer", 13, &written, nullptr);
+                               DisconnectNamedPipe(server);
+                           });
     CloseHandle(server);
-    EXPECT_FALSE(writerNeeded) << "reading a pipe must not wait for a writer";
+    EXPECT_TRUE(withoutHelp) << "reading a pipe must not wait for a writer";
     EXPECT_TRUE(isDefaults(fromPipe));
 }
 
