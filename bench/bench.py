@@ -1,0 +1,346 @@
+#!/usr/bin/python3
+"""Benchmarks BFDeskcast against a bare libvlc sender making the same calls with the same lines
+and against ffmpeg's x11grab with the same chain, interleaved run by run, on a private Xvfb with
+moving content, in a network namespace of its own where the multicast group is routed over
+loopback. Also measures the README's recipes and the start with long option lists.
+
+Prints the table, and writes results.json, results.md and the logs to --out. `--smoke` makes one
+short run and fails unless every figure came out. The README's "Performance" section says what
+each figure is."""
+import argparse
+import json
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import recipes  # noqa: E402
+import report  # noqa: E402
+from processes import Processes, Usage, now_ns, poll_until  # noqa: E402
+from senders import BareSender, FfmpegSender, ProgramSender  # noqa: E402
+from stream import LiveDecoder, Record, TransportStream, decoded_rows, flip_latencies  # noqa
+
+PORT = 5000
+GROUP = "225.10.10.5"
+LINE_COUNTS = (3, 1000, 100000)
+REQUIRED_TOOLS = ("Xvfb", "trayer", "ffmpeg", "unshare", "ip")
+# Latencies beyond this come from a misread flip row, not from a sender.
+LATENCY_CEILING_MS = 20000
+
+
+class Timing:
+    """How long each phase of a session lasts, in seconds."""
+
+    def __init__(self, smoke):
+        self.idle = 2 if smoke else 10
+        self.settle = 1 if smoke else 3
+        self.warm_up = 0.5 if smoke else 3
+        self.measure = 4 if smoke else 12
+        self.quiet = 1 if smoke else 1.5
+        self.second_start = 0.5 if smoke else 2
+        self.first_datagram = 30
+        self.long_list_start = 15 if smoke else 120
+
+
+class Bench:
+    def __init__(self, args, folder):
+        self.args = args
+        self.folder = folder
+        self.timing = Timing(args.smoke)
+        self.processes = Processes(folder)
+        from desk import Desk  # needs python3-xlib, checked before
+        self.desk = Desk(folder, args.tools, os.path.dirname(HERE), self.processes)
+        self.program = ProgramSender(args.program, self.desk, self.processes)
+        self.bare = BareSender(args.tools, self.processes)
+        self.ffmpeg = FfmpegSender(self.desk.display_name, (1024, 768), self.processes)
+        self.sessions = 0
+
+    def _session_folder(self, label):
+        self.sessions += 1
+        folder = os.path.join(self.folder, f"{self.sessions:03d}-{label.replace(' ', '_')}")
+        os.makedirs(folder)
+        return folder
+
+    def _idle(self, pid):
+        time.sleep(self.timing.settle)
+        usage = Usage(pid)
+        cpu, switches, began = usage.cpu_seconds(), usage.context_switches(), time.monotonic()
+        time.sleep(self.timing.idle)
+        seconds = time.monotonic() - began
+        return {
+            "idle_cpu_s_per_s": (usage.cpu_seconds() - cpu) / seconds,
+            "idle_wakeups_per_s": (usage.context_switches() - switches) / seconds,
+            "idle_rss_mib": usage.rss_mib(),
+        }
+
+    def _start_receiver(self, folder):
+        record_path = os.path.join(folder, "record.bin")
+        receiver = self.processes.start(
+            "receiver", [os.path.join(self.args.tools, "bench_receiver"), str(PORT), GROUP,
+                         record_path, "--forward"], stdout=subprocess.PIPE)
+        decoder = LiveDecoder(self.processes, receiver.stdout)
+        receiver.stdout.close()
+        return receiver, decoder, Record(record_path)
+
+    def _wait_quiet(self, record):
+        def quiet():
+            last = record.last_arrival()
+            return last is not None and now_ns() - last >= self.timing.quiet * 1e9
+        return poll_until(20, quiet)
+
+    def session(self, sender, label, lines, idle=False):
+        """One broadcast: start, steady state, stop, a second start, exit. Returns its figures."""
+        folder = self._session_folder(f"{sender.name}-{label}")
+        figures = {}
+        sender.launch(folder, lines)
+        try:
+            if idle:
+                figures.update(self._idle(sender.pid))
+            receiver, decoder, record = self._start_receiver(folder)
+            started = sender.start()
+            figures["start_ms"] = self._until_first(record, started, f"{sender.name} {label}")
+            time.sleep(self.timing.warm_up)
+            steady, window = self._steady(sender.pid)
+            figures.update(steady)
+            stopped = sender.stop()
+            if not self._wait_quiet(record):
+                raise RuntimeError(f"{sender.name} {label}: datagrams kept arriving after the stop")
+            # A sender that sends in bursts may have sent its last before the stop came.
+            figures["stop_ms"] = max(0.0, (record.last_arrival() - stopped) / 1e6)
+            restarted = sender.restart()
+            figures["restart_ms"] = self._until_first(record, restarted,
+                                                      f"{sender.name} {label}, second start")
+            time.sleep(self.timing.second_start)
+            requested, gone = sender.exit()
+            if gone is None:
+                raise RuntimeError(f"{sender.name} {label}: the process did not end on exit")
+            figures["exit_ms"] = (gone - requested) / 1e6
+        finally:
+            sender.close()
+        self.processes.stop(receiver)
+        pictures = decoder.finish()
+        self.processes.stop(decoder.process)
+        figures.update(self._stream_figures(folder, record.refresh(), window,
+                                            (started, stopped, restarted), pictures))
+        with open(os.path.join(folder, "figures.json"), "w") as out:
+            json.dump(figures, out, indent=1)
+        return figures
+
+    def _until_first(self, record, requested, what):
+        """Milliseconds from the request to the first datagram after it."""
+        first = poll_until(self.timing.first_datagram, lambda: record.first_after(requested))
+        if first is None:
+            raise RuntimeError(f"{what}: nothing arrived after the start")
+        return (first - requested) / 1e6
+
+    def _steady(self, pid):
+        """CPU and memory over the steady window, and the window."""
+        usage = Usage(pid)
+        cpu, began = usage.cpu_seconds(), now_ns()
+        rss = []
+        end = time.monotonic() + self.timing.measure
+        while time.monotonic() < end:
+            rss.append(usage.rss_mib())
+            time.sleep(0.2)
+        ended = now_ns()
+        return {
+            "cpu_s_per_s": (usage.cpu_seconds() - cpu) / ((ended - began) / 1e9),
+            "rss_median_mib": statistics.median(rss),
+            "rss_peak_mib": max(max(rss), usage.peak_rss_mib()),
+        }, (began, ended)
+
+    def _stream_figures(self, folder, datagrams, window, moments, pictures):
+        """Rates over the steady window; latencies from it to the stop."""
+        began, ended = window
+        started, stopped, restarted = moments
+        seconds = (ended - began) / 1e9
+        first_run = [d for d in datagrams if started <= d[0] < restarted]
+        second_run = [d for d in datagrams if d[0] >= restarted]
+        stream = TransportStream([d for d in first_run if began <= d[0] < ended])
+        frames = len(stream.video_pes)
+        whole = TransportStream(first_run)
+        continuity = whole.continuity_errors + TransportStream(second_run).continuity_errors
+        flips = self.desk.flips()
+        seen_live = [(t, code) for t, code in pictures if began <= t < stopped]
+        rows = decoded_rows(folder, first_run)
+        on_wire = sorted((pts, last, rows[pts]) for pts, _, last in whole.video_pes
+                         if pts in rows and began <= last < stopped)
+        glass = [ms for ms in flip_latencies(flips, seen_live) if ms < LATENCY_CEILING_MS]
+        wire = [ms for ms in flip_latencies(flips, [(t, c) for _, t, c in on_wire])
+                if ms < LATENCY_CEILING_MS]
+        return {
+            "bitrate_mbit_s": stream.bytes * 8 / seconds / 1e6,
+            "frames_per_s": frames / seconds,
+            "continuity_errors": continuity,
+            "glass_to_glass_ms": statistics.median(glass) if glass else None,
+            "wire_ms": statistics.median(wire) if wire else None,
+            "latency_samples": min(len(glass), len(wire)),
+        }
+
+    def long_list_start(self, count):
+        """Click to first datagram with `count` option lines, most of them comments."""
+        folder = self._session_folder(f"lines-{count}")
+        lines = recipes.padded(recipes.DEFAULT, count)
+        self.program.launch(folder, lines)
+        try:
+            time.sleep(self.timing.settle)
+            receiver, decoder, record = self._start_receiver(folder)
+            started = self.program.start()
+            first = poll_until(self.timing.long_list_start, lambda: record.first_after(started))
+        finally:
+            self.program.close()
+        self.processes.stop(receiver)
+        decoder.finish()
+        self.processes.stop(decoder.process)
+        return {"start_ms": None if first is None else (first - started) / 1e6,
+                "timed_out_after_s": None if first else self.timing.long_list_start}
+
+    def run(self):
+        results = {"runs": [], "line_counts": {},
+                   "recipes": [name for name, _, _ in recipes.RECIPES]}
+        contenders = [
+            (self.program, "default", recipes.DEFAULT, True),
+            (self.bare, "default", recipes.DEFAULT, False),
+            (self.ffmpeg, "default", recipes.DEFAULT, False),
+        ] + [(self.program, name, lines, False) for name, _, lines in recipes.RECIPES]
+        for run in range(self.args.runs):
+            # Each run starts with another contender, so none always has the freshest machine.
+            shift = run % len(contenders)
+            order = contenders[shift:] + contenders[:shift]
+            figures = {}
+            for sender, label, lines, idle in order:
+                key = f"{sender.name}/{label}"
+                print(f"run {run + 1}/{self.args.runs}: {key}", file=sys.stderr, flush=True)
+                figures[key] = self.session(sender, label, lines, idle)
+            results["runs"].append(figures)
+        for count in LINE_COUNTS:
+            print(f"start with {count} lines", file=sys.stderr, flush=True)
+            starts = results["line_counts"][str(count)] = []
+            for _ in range(self.args.line_runs):
+                starts.append(self.long_list_start(count))
+                if starts[-1]["start_ms"] is None:
+                    break  # one start that sends nothing within the limit is answer enough
+        return results
+
+    def close(self):
+        self.processes.stop_all()
+
+
+def conditions(args):
+    def first_line(command):
+        try:
+            return subprocess.run(command, capture_output=True, text=True).stdout.splitlines()[0]
+        except (OSError, IndexError):
+            return None
+
+    with open("/etc/debian_version") as version:
+        debian = version.read().strip()
+    with open("/proc/loadavg") as load:
+        load_average = load.read().split()[:3]
+    return {
+        "date": time.strftime("%Y-%m-%d %H:%M %Z"),
+        "cores": os.cpu_count(),
+        "cpu": next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
+                     if line.startswith("model name")), None),
+        "system": f"Debian {debian}, Linux {platform.release()}",
+        "load_average_before": load_average,
+        "libvlc": first_line(["dpkg-query", "-W", "-f", "${Version}\n", "libvlc5"]),
+        "ffmpeg": first_line(["ffmpeg", "-version"]),
+        "screen": "Xvfb 1024x768x24, scrolling checkerboard and a sweeping bar at 25 Hz",
+        "runs": args.runs,
+        "smoke": args.smoke,
+    }
+
+
+def enter_namespace():
+    """Re-runs the benchmark in user, network and PID namespaces of its own: loopback carries
+    the multicast group, nothing leaves the machine, and no process outlives the benchmark."""
+    if os.environ.get("BENCH_IN_NAMESPACE"):
+        for command in (["ip", "link", "set", "lo", "up"],
+                        ["ip", "link", "set", "lo", "multicast", "on"],
+                        ["ip", "route", "add", "224.0.0.0/4", "dev", "lo"]):
+            subprocess.run(command, check=True)
+        return
+    environment = dict(os.environ, BENCH_IN_NAMESPACE="1")
+    completed = subprocess.run(
+        ["unshare", "--user", "--map-root-user", "--net", "--pid", "--fork", "--kill-child",
+         "--mount-proc", sys.executable, *sys.argv], env=environment)
+    sys.exit(completed.returncode)
+
+
+def check_tools(args):
+    missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+    for path in [args.program] + [os.path.join(args.tools, tool)
+                                  for tool in ("bare_sender", "screen_motion", "bench_receiver")]:
+        if not os.access(path, os.X_OK):
+            missing.append(path)
+    clicker = os.path.join(os.path.dirname(HERE), "tests/e2e/xtest_clicks.py")
+    if not os.path.exists(clicker):
+        missing.append(clicker)
+    try:
+        import Xlib  # noqa: F401
+    except ImportError:
+        missing.append("python3-xlib")
+    if missing:
+        sys.exit("bench: missing " + ", ".join(missing) +
+                 " (scripts/install-deps.sh test installs the tools; build the targets first)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True, help="the built bfdeskcast")
+    parser.add_argument("--tools", required=True,
+                        help="the folder with bare_sender, screen_motion and bench_receiver")
+    parser.add_argument("--out", required=True, help="where results and logs go")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--line-runs", type=int, default=3,
+                        help="starts measured for each length of the option list")
+    parser.add_argument("--smoke", action="store_true",
+                        help="one short run; fails unless every figure is produced")
+    args = parser.parse_args()
+    if args.smoke:
+        args.runs, args.line_runs = 1, 1
+    args.program, args.tools, args.out = (os.path.abspath(p) for p in
+                                          (args.program, args.tools, args.out))
+    check_tools(args)
+    enter_namespace()
+
+    os.makedirs(args.out, exist_ok=True)
+    results = {"conditions": conditions(args)}
+    folder = tempfile.mkdtemp(prefix="bfdeskcast-bench.")
+    bench = None
+    try:
+        bench = Bench(args, folder)
+        results.update(bench.run())
+        results["ffmpeg_command"] = bench.ffmpeg.command
+    finally:
+        if bench:
+            bench.close()
+        logs = os.path.join(args.out, "logs")
+        shutil.rmtree(logs, ignore_errors=True)
+        shutil.copytree(folder, logs, ignore=shutil.ignore_patterns("*.bin", "app"))
+        shutil.rmtree(folder, ignore_errors=True)
+
+    results["summary"] = report.summarise(results)
+    with open(os.path.join(args.out, "results.json"), "w") as out:
+        json.dump(results, out, indent=1)
+    markdown = report.markdown(results)
+    with open(os.path.join(args.out, "results.md"), "w") as out:
+        out.write(markdown)
+    print(markdown)
+    if args.smoke:
+        missing = report.missing_figures(results)
+        if missing:
+            sys.exit("bench: figures not produced: " + ", ".join(missing))
+        print("bench smoke run: every figure produced", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
