@@ -8,4 +8,14 @@ inline constexpr char16_t kTrayHintInitial[] = u"BFDeskcast";
 inline constexpr char16_t kTrayHintStarted[] = u"Stop BFDeskcast";
 inline constexpr char16_t kTrayHintStopped[] = u"Play BFDeskcast";
 inline constexpr char kStreamWriteError[] = "Stream write error";
+inline constexpr char kCannotStart[] = "libvlc cannot start the broadcast";
+inline constexpr char kCannotStartNoReason[] =
+    "libvlc cannot start the broadcast and gives no reason";
+inline constexpr char kBroadcastStopped[] = "The broadcast has stopped";
+inline constexpr char kLibVlcSaid[] = "libvlc said:";
+inline constexpr char kNoReasonFromLibVlc[] = "libvlc gave no reason.";
+inline constexpr char kReasonError[] = "libvlc reported an error.";
+inline constexpr char kReasonEnded[] = "libvlc ended it.";
+inline constexpr char kReasonOutputFailed[] = "libvlc cannot send what it captures.";
+inline constexpr char kReasonNeverPlayed[] = "libvlc did not get it running.";
 }  // namespace Messages

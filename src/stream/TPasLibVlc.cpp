@@ -7,7 +7,10 @@ TPasLibVlc::TPasLibVlc(std::filesystem::path executableFolder)
     : executableFolder_(std::move(executableFolder)) {}
 
 TPasLibVlc::~TPasLibVlc() {
-    if (instance_) api_->libvlc_release(instance_);
+    if (!instance_) return;
+    // libvlc's threads may still be logging; none of them may reach a log that is gone.
+    log_.detach();
+    api_->libvlc_release(instance_);
 }
 
 libvlc_instance_t* TPasLibVlc::Instance() {
@@ -24,5 +27,6 @@ libvlc_instance_t* TPasLibVlc::Instance() {
     }
     instance_ = api_->libvlc_new(0, nullptr);
     if (!instance_) throw UserError("Cannot create the libvlc instance");
+    log_.attach(*api_, instance_);
     return instance_;
 }

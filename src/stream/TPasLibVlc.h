@@ -5,6 +5,7 @@
 #include <string>
 
 #include "stream/LibVlcApi.h"
+#include "stream/LibVlcLog.h"
 
 // The process's one libvlc. Nothing is loaded until a player first needs the instance; from then
 // on the library stays loaded and the instance lives until this object is destroyed, which must
@@ -22,6 +23,8 @@ public:
     libvlc_instance_t* Instance();
     // Valid once Instance() has succeeded.
     const LibVlcApi& Api() const { return *api_; }
+    // libvlc's recent warnings and errors, taken from the creation of the instance on.
+    LibVlcLog& Log() { return log_; }
 
 private:
     std::filesystem::path executableFolder_;
@@ -29,4 +32,5 @@ private:
     std::optional<LibVlcApi> api_;
     std::string bindFailure_;
     libvlc_instance_t* instance_ = nullptr;
+    LibVlcLog log_;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/Messages.h"
 #include "app/UserError.h"
 #include "platform/LibVlcLoader.h"
 #include "stream/TPasLibVlc.h"
@@ -57,10 +58,11 @@ void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
 
     const std::string location = UnicodeText::toUtf8(mrl);
     std::error_code ignored;
-    const bool namesFile = std::filesystem::is_regular_file(std::filesystem::u8path(location), ignored);
-    libvlc_media_t* media = namesFile
-                                ? vlc.libvlc_media_new_path(library_.Instance(), location.c_str())
-                                : vlc.libvlc_media_new_location(library_.Instance(), location.c_str());
+    const bool namesFile =
+        std::filesystem::is_regular_file(std::filesystem::u8path(location), ignored);
+    libvlc_media_t* media =
+        namesFile ? vlc.libvlc_media_new_path(library_.Instance(), location.c_str())
+                  : vlc.libvlc_media_new_location(library_.Instance(), location.c_str());
     if (!media) throw UserError("Cannot create the libvlc media for \"" + location + "\"");
 
     for (const char* option : kLeadingOptions) vlc.libvlc_media_add_option(media, option);
@@ -72,18 +74,29 @@ void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
     vlc.libvlc_media_player_set_media(mediaPlayer_, media);
     vlc.libvlc_media_release(media);
     LibVlcLoader::setVideoWindow(vlc, mediaPlayer_, videoWindow_());
-    vlc.libvlc_media_player_play(mediaPlayer_);
+    // What libvlc logs from here on belongs to this media.
+    library_.Log().clear();
+    vlc.libvlc_clearerr();
+    if (vlc.libvlc_media_player_play(mediaPlayer_) != 0) {
+        const char* reason = vlc.libvlc_errmsg();
+        throw UserError(reason && *reason ? std::string(Messages::kCannotStart) + ": " + reason
+                                          : std::string(Messages::kCannotStartNoReason));
+    }
 }
 
 void TPasLibVlcPlayer::Stop() {
     if (mediaPlayer_) library_.Api().libvlc_media_player_stop(mediaPlayer_);
 }
 
-bool TPasLibVlcPlayer::IsPlay() const {
-    if (!mediaPlayer_) return false;
+bool TPasLibVlcPlayer::IsPlay() const { return State() == libvlc_Playing; }
+
+int TPasLibVlcPlayer::State() const {
+    if (!mediaPlayer_) return libvlc_NothingSpecial;
     const int state = library_.Api().libvlc_media_player_get_state(mediaPlayer_);
-    return state == libvlc_Playing;
+    return state >= libvlc_NothingSpecial && state <= libvlc_Error ? state : libvlc_NothingSpecial;
 }
+
+LibVlcLog& TPasLibVlcPlayer::Log() { return library_.Log(); }
 
 void TPasLibVlcPlayer::DispatchEvent(int eventType) {
     if (eventType == libvlc_MediaPlayerPlaying && OnMediaPlayerPlaying) OnMediaPlayerPlaying();

@@ -8,6 +8,7 @@
 
 #include "stream/LibVlcApi.h"
 
+class LibVlcLog;
 class TPasLibVlc;
 
 // One libvlc media player, created at the first Play and kept until this object is destroyed.
@@ -31,12 +32,17 @@ public:
     std::function<void()> OnMediaPlayerPlaying;
 
     // Replaces the current media with `mrl` and asks libvlc to play it; returns without waiting
-    // for the playing state. Throws UserError when libvlc or its media player cannot be had.
+    // for the playing state. Throws UserError when libvlc or its media player cannot be had, or
+    // when libvlc refuses to play, with libvlc's reason.
     void Play(const std::u16string& mrl);
     // Ends the current media, capture and output with it.
     void Stop();
     // True only while libvlc reports the state "playing"; opening and buffering are not.
     bool IsPlay() const;
+    // libvlc's state of the media player (libvlc_state_t); "nothing special" before the first Play.
+    int State() const;
+    // libvlc's messages since the last Play. Valid once a Play has created the media player.
+    LibVlcLog& Log();
     void DispatchEvent(int eventType);
 
 private:

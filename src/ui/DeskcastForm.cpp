@@ -11,8 +11,9 @@ DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, OptionFileLocati
       optionFile_(std::move(optionFile)),
       PasLibVlcPlayer1(
           library, [&view] { return view.videoWindow(); },
-          [&view](int eventType) { view.postPlayerEvent(eventType); }) {
-    // Nothing depends on libvlc's events; the handler stays for the player's Playing event.
+          [&view](int eventType) { view.postPlayerEvent(eventType); }),
+      watch_(PasLibVlcPlayer1, view) {
+    // The player's Playing event needs no handler of its own: the watch follows every event.
     PasLibVlcPlayer1.OnMediaPlayerPlaying = [] {};
 }
 
@@ -39,15 +40,28 @@ void DeskcastForm::Save2Click() {
 void DeskcastForm::TrayIcon1Click() {
     reportingErrors([this] {
         if (PasLibVlcPlayer1.IsPlay()) {
+            watch_.Stopped();
             PasLibVlcPlayer1.Stop();
             view_.setTrayPicture(kPlay);
             view_.setTrayHint(Messages::kTrayHintStopped);
         } else {
-            Play(u"screen://");
+            try {
+                Play(u"screen://");
+            } catch (...) {
+                // Whatever ran before has been replaced all the same.
+                watch_.Stopped();
+                throw;
+            }
+            watch_.Started();
             view_.setTrayPicture(kPause);
             view_.setTrayHint(Messages::kTrayHintStarted);
         }
     });
+}
+
+void DeskcastForm::DispatchPlayerEvent(int eventType) {
+    PasLibVlcPlayer1.DispatchEvent(eventType);
+    watch_.PlayerEvent(eventType);
 }
 
 void DeskcastForm::Play(const std::u16string& mrl) {

@@ -5,6 +5,7 @@
 
 #include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlcPlayer.h"
+#include "ui/BroadcastWatch.h"
 
 class FormView;
 class TPasLibVlc;
@@ -25,12 +26,15 @@ public:
     // Writes the editor's text to the option file.
     void Save2Click();
     // Starts the broadcast unless libvlc reports playing, in which case it stops it. The picture
-    // and hint change only once the player has taken the request.
+    // and hint change only once the player has taken the request; a started broadcast is watched
+    // until it stops (BroadcastWatch).
     void TrayIcon1Click();
     // Hands the option lines that are not comments to the player and plays `mrl`.
     void Play(const std::u16string& mrl);
 
-    void DispatchPlayerEvent(int eventType) { PasLibVlcPlayer1.DispatchEvent(eventType); }
+    void DispatchPlayerEvent(int eventType);
+    // The window system's timer, while FormView::setWatchTimer has it running.
+    void WatchTimerTick() { watch_.TimerTick(); }
 
 private:
     template <typename Handler>
@@ -39,4 +43,5 @@ private:
     FormView& view_;
     OptionFileLocation optionFile_;
     TPasLibVlcPlayer PasLibVlcPlayer1;
+    BroadcastWatch watch_;
 };

@@ -17,8 +17,12 @@ public:
     virtual void setTrayPicture(int index) = 0;
     virtual void setTrayHint(const std::u16string& hint) = 0;
 
-    // The modal error box of the application, captioned with its title.
+    // The modal error box of the application, captioned with its title. Its message loop goes on
+    // delivering clicks, timer ticks and player events meanwhile.
     virtual void showErrorBox(const std::string& message) = 0;
+
+    // Runs or stops a timer that calls DeskcastForm::WatchTimerTick about once a second.
+    virtual void setWatchTimer(bool running) = 0;
 
     // A hidden native child window for libvlc's video output, created on the first call.
     virtual std::uintptr_t videoWindow() = 0;

@@ -9,13 +9,24 @@
 //
 // Handles are addresses of static objects: never null, never to be dereferenced by the caller.
 // Only the C++ standard library is used, so the same source builds libvlc.dll with mingw-w64.
+//
+// Like libvlc it reports the Playing event when a play leaves it playing, and the Stopped event
+// on a stop, to the subscribers on the calling thread. Tests steer it through the functions under
+// "The test's controls", or, for a program that loads it, through environment variables:
+// RECORDING_LIBVLC_STATE_AFTER_PLAY (the state a play leaves), RECORDING_LIBVLC_PLAY_FAILS (every
+// play returns -1 with this text as libvlc_errmsg) and RECORDING_LIBVLC_ERROR_AFTER_PLAY (shortly
+// after each play, on a thread of its own, this text is logged at error level and the player
+// goes to the error state with the EncounteredError event).
 #include <vlc/vlc.h>
 
+#include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -23,6 +34,11 @@
 #else
 #define RECORDING_LIBVLC_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
+
+// libvlc's opaque message context: here only what libvlc_log_get_context reports of a message.
+struct vlc_log_t {
+    const char* module;
+};
 
 namespace {
 
@@ -38,6 +54,11 @@ struct Recorder {
     std::string snapshot;
     int state = libvlc_NothingSpecial;
     std::vector<Subscription> subscriptions;
+    bool playFails = false;
+    std::string playFailure;
+    const char* errmsg = nullptr;
+    libvlc_log_cb logCallback = nullptr;
+    void* logData = nullptr;
 };
 
 Recorder& recorder() {
@@ -88,25 +109,60 @@ void setState(int state) {
     r.state = state;
 }
 
-int stateAfterPlay() {
-    const char* value = std::getenv("RECORDING_LIBVLC_STATE_AFTER_PLAY");
-    return value && *value ? std::atoi(value) : libvlc_Playing;
+const char* environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
 }
 
-// libvlc reports the stop to the subscribers on the calling thread before the stop returns.
-void sendStopped(libvlc_media_player_t* player) {
+int stateAfterPlay() {
+    const char* value = environment("RECORDING_LIBVLC_STATE_AFTER_PLAY");
+    return value ? std::atoi(value) : libvlc_Playing;
+}
+
+void sendEvent(int type) {
     std::vector<Subscription> subscribers;
     {
         Recorder& r = recorder();
         std::lock_guard<std::mutex> guard(r.lock);
         for (const Subscription& s : r.subscriptions) {
-            if (s.type == libvlc_MediaPlayerStopped) subscribers.push_back(s);
+            if (s.type == type) subscribers.push_back(s);
         }
     }
     libvlc_event_t event{};
-    event.type = libvlc_MediaPlayerStopped;
-    event.p_obj = player;
+    event.type = type;
+    event.p_obj = kMediaPlayer;
     for (const Subscription& s : subscribers) s.callback(&event, s.data);
+}
+
+void logThrough(libvlc_log_cb callback, void* data, int level, const vlc_log_t* context,
+                const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    callback(data, level, context, format, arguments);
+    va_end(arguments);
+}
+
+void logMessage(int level, const char* module, const char* message) {
+    libvlc_log_cb callback;
+    void* data;
+    {
+        Recorder& r = recorder();
+        std::lock_guard<std::mutex> guard(r.lock);
+        callback = r.logCallback;
+        data = r.logData;
+    }
+    const vlc_log_t context{module};
+    if (callback) logThrough(callback, data, level, &context, "%s", message);
+}
+
+// A failure that libvlc meets on its own threads a while after the play.
+void failLater(std::string message) {
+    std::thread([message] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        logMessage(LIBVLC_ERROR, "recording", message.c_str());
+        setState(libvlc_Error);
+        sendEvent(libvlc_MediaPlayerEncounteredError);
+    }).detach();
 }
 
 }  // namespace
@@ -130,6 +186,25 @@ RECORDING_LIBVLC_EXPORT void recording_libvlc_clear() {
 // The state that libvlc_media_player_get_state reports until the next play or stop.
 RECORDING_LIBVLC_EXPORT void recording_libvlc_set_state(int state) { setState(state); }
 
+// From now on every play fails (returns -1) while `fails`, libvlc_errmsg giving `message` (none
+// when null).
+RECORDING_LIBVLC_EXPORT void recording_libvlc_fail_play(int fails, const char* message) {
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.playFails = fails != 0;
+    r.playFailure = message ? message : "";
+    r.errmsg = nullptr;
+}
+
+// Reports the media player event `type` to its subscribers, on the calling thread.
+RECORDING_LIBVLC_EXPORT void recording_libvlc_send_event(int type) { sendEvent(type); }
+
+// Hands a message to the log callback that libvlc_log_set installed, on the calling thread.
+RECORDING_LIBVLC_EXPORT void recording_libvlc_log(int level, const char* module,
+                                                  const char* message) {
+    logMessage(level, module, message);
+}
+
 // ---- libvlc ----
 
 RECORDING_LIBVLC_EXPORT libvlc_instance_t* libvlc_new(int argc, const char* const* argv) {
@@ -140,6 +215,44 @@ RECORDING_LIBVLC_EXPORT libvlc_instance_t* libvlc_new(int argc, const char* cons
 }
 
 RECORDING_LIBVLC_EXPORT void libvlc_release(libvlc_instance_t*) { record("libvlc_release"); }
+
+RECORDING_LIBVLC_EXPORT const char* libvlc_errmsg() {
+    record("libvlc_errmsg");
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.errmsg;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_clearerr() {
+    record("libvlc_clearerr");
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.errmsg = nullptr;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_log_set(libvlc_instance_t*, libvlc_log_cb cb, void* data) {
+    record("libvlc_log_set");
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.logCallback = cb;
+    r.logData = data;
+}
+
+RECORDING_LIBVLC_EXPORT void libvlc_log_unset(libvlc_instance_t*) {
+    record("libvlc_log_unset");
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.logCallback = nullptr;
+    r.logData = nullptr;
+}
+
+// Not recorded: it is asked inside the log callback, on whichever thread logs.
+RECORDING_LIBVLC_EXPORT void libvlc_log_get_context(const libvlc_log_t* ctx, const char** module,
+                                                    const char** file, unsigned* line) {
+    if (module) *module = ctx->module;
+    if (file) *file = nullptr;
+    if (line) *line = 0;
+}
 
 RECORDING_LIBVLC_EXPORT libvlc_media_t* libvlc_media_new_location(libvlc_instance_t*,
                                                                   const char* psz_mrl) {
@@ -177,14 +290,29 @@ RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_media(libvlc_media_player_t
 
 RECORDING_LIBVLC_EXPORT int libvlc_media_player_play(libvlc_media_player_t*) {
     record("libvlc_media_player_play");
-    setState(stateAfterPlay());
+    {
+        Recorder& r = recorder();
+        std::lock_guard<std::mutex> guard(r.lock);
+        if (const char* failure = environment("RECORDING_LIBVLC_PLAY_FAILS")) {
+            r.playFails = true;
+            r.playFailure = failure;
+        }
+        if (r.playFails) {
+            r.errmsg = r.playFailure.empty() ? nullptr : r.playFailure.c_str();
+            return -1;
+        }
+    }
+    const int state = stateAfterPlay();
+    setState(state);
+    if (state == libvlc_Playing) sendEvent(libvlc_MediaPlayerPlaying);
+    if (const char* failure = environment("RECORDING_LIBVLC_ERROR_AFTER_PLAY")) failLater(failure);
     return 0;
 }
 
-RECORDING_LIBVLC_EXPORT void libvlc_media_player_stop(libvlc_media_player_t* p_mi) {
+RECORDING_LIBVLC_EXPORT void libvlc_media_player_stop(libvlc_media_player_t*) {
     record("libvlc_media_player_stop");
     setState(libvlc_Stopped);
-    sendStopped(p_mi);
+    sendEvent(libvlc_MediaPlayerStopped);
 }
 
 // The variant built without this function stands for a libvlc that lacks one of the bound ones.

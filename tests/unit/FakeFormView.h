@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordingLibVlc.h"
@@ -20,6 +22,8 @@ public:
     std::u16string editor;
     // A text longer than this is refused, as by an editor short of memory.
     std::size_t editorCapacity = std::u16string().max_size();
+    // Runs inside the error box, as the user's clicks and the timer's ticks do in its message loop.
+    std::function<void()> whileErrorBoxOpen;
 
     std::u16string editorText() const override { return editor; }
     bool setEditorText(const std::u16string& text) override {
@@ -31,7 +35,11 @@ public:
     void setTrayHint(const std::u16string& hint) override {
         note("hint " + UnicodeText::toUtf8(hint));
     }
-    void showErrorBox(const std::string& message) override { note("error box " + message); }
+    void showErrorBox(const std::string& message) override {
+        note("error box " + message);
+        if (whileErrorBoxOpen) std::exchange(whileErrorBoxOpen, nullptr)();
+    }
+    void setWatchTimer(bool running) override { note(running ? "timer on" : "timer off"); }
     std::uintptr_t videoWindow() override { return kVideoWindow; }
     void postPlayerEvent(int eventType) override {
         note("posted event " + std::to_string(eventType));

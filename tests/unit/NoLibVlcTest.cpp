@@ -66,7 +66,8 @@ TEST(WithoutLibVlc, ClickShowsTheReasonAndALaterClickUsesANewlyInstalledLibrary)
     std::filesystem::copy_file(installed, executableFolder / installed.filename().u8string());
     view.clear();
     form.TrayIcon1Click();
-    EXPECT_EQ(view.timeline(), (std::vector<std::string>{"picture 2", "hint Stop BFDeskcast"}));
+    EXPECT_EQ(view.timeline(), (std::vector<std::string>{"posted event 260", "timer on",
+                                                         "picture 2", "hint Stop BFDeskcast"}));
 
     const auto calls = RecordingLibVlc(executableFolder.path()).calls();
     ASSERT_FALSE(calls.empty());

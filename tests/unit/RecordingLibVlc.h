@@ -20,7 +20,13 @@ public:
             reinterpret_cast<void (*)()>(LibVlcLoader::symbol(library, "recording_libvlc_clear"));
         setState_ = reinterpret_cast<void (*)(int)>(
             LibVlcLoader::symbol(library, "recording_libvlc_set_state"));
-        if (!calls_ || !clear_ || !setState_) {
+        failPlay_ = reinterpret_cast<void (*)(int, const char*)>(
+            LibVlcLoader::symbol(library, "recording_libvlc_fail_play"));
+        sendEvent_ = reinterpret_cast<void (*)(int)>(
+            LibVlcLoader::symbol(library, "recording_libvlc_send_event"));
+        log_ = reinterpret_cast<void (*)(int, const char*, const char*)>(
+            LibVlcLoader::symbol(library, "recording_libvlc_log"));
+        if (!calls_ || !clear_ || !setState_ || !failPlay_ || !sendEvent_ || !log_) {
             throw std::runtime_error("not the recording libvlc: " + folder.u8string());
         }
     }
@@ -35,9 +41,19 @@ public:
     void clear() { clear_(); }
     // What libvlc_media_player_get_state answers until the next play or stop.
     void setState(int state) { setState_(state); }
+    // Every play from now on returns -1, libvlc_errmsg giving `message` (none when null).
+    void failPlay(const char* message) { failPlay_(1, message); }
+    void playSucceeds() { failPlay_(0, nullptr); }
+    // libvlc reports a media player event, on the calling thread.
+    void sendEvent(int type) { sendEvent_(type); }
+    // libvlc logs a message, on the calling thread.
+    void log(int level, const char* module, const char* message) { log_(level, module, message); }
 
 private:
     const char* (*calls_)();
     void (*clear_)();
     void (*setState_)(int);
+    void (*failPlay_)(int, const char*);
+    void (*sendEvent_)(int);
+    void (*log_)(int, const char*, const char*);
 };

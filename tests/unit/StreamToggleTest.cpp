@@ -37,13 +37,18 @@ Lines eventCalls(const char* function) {
 }
 
 Lines creationCalls() {
-    return Lines{"libvlc_new 0", "libvlc_media_player_new", "libvlc_video_set_mouse_input 1",
-                 "libvlc_video_set_key_input 1", "libvlc_media_player_event_manager"} +
+    return Lines{"libvlc_new 0",
+                 "libvlc_log_set",
+                 "libvlc_media_player_new",
+                 "libvlc_video_set_mouse_input 1",
+                 "libvlc_video_set_key_input 1",
+                 "libvlc_media_player_event_manager"} +
            eventCalls("libvlc_event_attach") +
            Lines{"libvlc_audio_set_mute 0", "libvlc_audio_set_volume 50"};
 }
 
-// One play: the media with the player's own options around `options`, handed over and played.
+// One play: the media with the player's own options around `options`, handed over and played;
+// the double reports playing at once.
 Lines playCalls(const std::string& media, const Lines& options) {
     Lines calls{media, "libvlc_media_add_option no-video-title-show",
                 "libvlc_media_add_option no-video-on-top", "libvlc_media_add_option overlay"};
@@ -53,7 +58,9 @@ Lines playCalls(const std::string& media, const Lines& options) {
                          "libvlc_media_player_set_media",
                          "libvlc_media_release",
                          kSetWindow,
-                         "libvlc_media_player_play"};
+                         "libvlc_clearerr",
+                         "libvlc_media_player_play",
+                         "posted event 260"};
 }
 
 Lines screenCalls(const Lines& options) {
@@ -61,6 +68,8 @@ Lines screenCalls(const Lines& options) {
 }
 
 const Lines kStarted{"picture 2", "hint Stop BFDeskcast"};
+// The first start of a broadcast, while none is watched.
+const Lines kWatchedAndStarted{"timer on", "picture 2", "hint Stop BFDeskcast"};
 const Lines kStopped{"picture 1", "hint Play BFDeskcast"};
 
 class StreamToggle : public testing::Test {
@@ -93,7 +102,7 @@ TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLi
                                ":sout-title=\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80",
                                ":\xEF\xBF\xBD"
                                "a\xEF\xBF\xBD"}) +
-                  kStarted);
+                  kWatchedAndStarted);
 }
 
 TEST_F(StreamToggle, ClickWhileNotPlayingStartsAgainWithTheEditorsCurrentLines) {
@@ -120,14 +129,14 @@ TEST_F(StreamToggle, ClickWhilePlayingStopsAndTheNextOneStartsAgain) {
 
     form->TrayIcon1Click();
     // libvlc reports the stop (262) on the calling thread; it is passed on to the window system.
-    EXPECT_EQ(view.timeline(), (Lines{"libvlc_media_player_get_state", "libvlc_media_player_stop",
-                                      "posted event 262"} +
+    EXPECT_EQ(view.timeline(), (Lines{"libvlc_media_player_get_state", "timer off",
+                                      "libvlc_media_player_stop", "posted event 262"} +
                                 kStopped));
 
     view.clear();
     form->TrayIcon1Click();
     EXPECT_EQ(view.timeline(),
-              Lines{"libvlc_media_player_get_state"} + screenCalls({":a"}) + kStarted);
+              Lines{"libvlc_media_player_get_state"} + screenCalls({":a"}) + kWatchedAndStarted);
 }
 
 TEST_F(StreamToggle, PlayTakesAnExistingFileAsAPathAndAnythingElseAsALocation) {
@@ -171,7 +180,7 @@ TEST_F(StreamToggle, TeardownStopsDetachesAndReleasesThePlayerBeforeTheInstance)
 
     view.clear();
     library.reset();
-    EXPECT_EQ(view.timeline(), Lines{"libvlc_release"});
+    EXPECT_EQ(view.timeline(), (Lines{"libvlc_log_unset", "libvlc_release"}));
 }
 
 TEST_F(StreamToggle, TeardownWithoutABroadcastCallsNoLibVlcFunction) {

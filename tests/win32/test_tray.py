@@ -8,7 +8,7 @@ from winsession import Session, WineTestCase, wait_until
 # What the first start asks of libvlc with no cfg.ini: the instance, the media player with its
 # settings and event subscriptions, then the media with the player's and the default options.
 FIRST_START = (
-    ["libvlc_new 0", "libvlc_media_player_new", "libvlc_video_set_mouse_input 1",
+    ["libvlc_new 0", "libvlc_log_set", "libvlc_media_player_new", "libvlc_video_set_mouse_input 1",
      "libvlc_video_set_key_input 1", "libvlc_media_player_event_manager"]
     + [f"libvlc_event_attach {event}" for event in range(256, 274)]
     + ["libvlc_audio_set_mute 0", "libvlc_audio_set_volume 50",
@@ -23,7 +23,7 @@ FIRST_START = (
        "libvlc_media_add_option deinterlace=0",
        "libvlc_media_add_option deinterlace-mode=discard",
        "libvlc_media_player_set_media", "libvlc_media_release",
-       "libvlc_media_player_set_hwnd", "libvlc_media_player_play"])
+       "libvlc_media_player_set_hwnd", "libvlc_clearerr", "libvlc_media_player_play"])
 
 
 class TrayIconTest(WineTestCase):

@@ -227,17 +227,19 @@ class Session:
 
     The program is copied into `folder`, and beside it as libvlc.dll the double that `libvlc`
     names: "recording", "incomplete" (lacking a function) or None for no libvlc at all.
+    `double_settings` are further RECORDING_LIBVLC_... variables that steer the double.
     """
 
-    def __init__(self, libvlc="recording", state_after_play=None, cfg_ini=None):
+    def __init__(self, libvlc="recording", state_after_play=None, cfg_ini=None,
+                 double_settings=None):
         self._stack = []
         try:
-            self._open(libvlc, state_after_play, cfg_ini)
+            self._open(libvlc, state_after_play, cfg_ini, double_settings or {})
         except BaseException:
             self.close()
             raise
 
-    def _open(self, libvlc, state_after_play, cfg_ini):
+    def _open(self, libvlc, state_after_play, cfg_ini, double_settings):
         self.root = Path(tempfile.mkdtemp(prefix="bfdeskcast-win32-"))
         self._stack.append(lambda: shutil.rmtree(self.root, ignore_errors=True))
         self.folder = self.root / "app"
@@ -261,6 +263,7 @@ class Session:
         self.env["RECORDING_LIBVLC_LOG"] = str(self.log)
         if state_after_play is not None:
             self.env["RECORDING_LIBVLC_STATE_AFTER_PLAY"] = str(state_after_play)
+        self.env.update(double_settings)
         self._programs = []
         self._stack.append(self._end_programs)
         self._last_click = 0.0

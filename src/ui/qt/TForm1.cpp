@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "app/Messages.h"
 #include "ui/qt/MessageBox.h"
@@ -32,6 +33,7 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
       PasLibVlcPlayer1(new QWidget(this)),
       PopupMenu1(new QMenu(this)),
       TrayIcon1(new QSystemTrayIcon(this)),
+      Timer1(new QTimer(this)),
       form_(library, *this, optionFile) {
     setWindowTitle(QStringLiteral("BFDeskcast"));
 
@@ -63,6 +65,9 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TForm1::onTrayActivated);
     QApplication::instance()->installEventFilter(this);
     TrayIcon1->show();
+
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { form_.WatchTimerTick(); });
 
     form_.FormCreate();
 
@@ -142,6 +147,14 @@ void TForm1::setTrayHint(const std::u16string& hint) {
 
 void TForm1::showErrorBox(const std::string& message) {
     MessageBox::error(applicationTitle_, QString::fromStdString(message));
+}
+
+void TForm1::setWatchTimer(bool running) {
+    if (running) {
+        Timer1->start();
+    } else {
+        Timer1->stop();
+    }
 }
 
 std::uintptr_t TForm1::videoWindow() { return PasLibVlcPlayer1->winId(); }

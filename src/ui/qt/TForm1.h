@@ -12,6 +12,7 @@
 class QAction;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 
 // The configuration window on Qt. It is created hidden and carries the tray icon, its menu and
 // the hidden player window; the behaviour behind them is DeskcastForm's.
@@ -39,6 +40,7 @@ private:
     void setTrayPicture(int index) override;
     void setTrayHint(const std::u16string& hint) override;
     void showErrorBox(const std::string& message) override;
+    void setWatchTimer(bool running) override;
     std::uintptr_t videoWindow() override;
     void postPlayerEvent(int eventType) override;
 
@@ -52,6 +54,7 @@ private:
     QAction* Save1;
     QAction* Save2;
     QSystemTrayIcon* TrayIcon1;
+    QTimer* Timer1;
     Qt::MouseButton pendingButton_ = Qt::NoButton;
     std::function<void()> pendingAction_;
     // Last, so it is destroyed first: the broadcast stops before the tray icon goes.

@@ -16,6 +16,9 @@ const wchar_t kFormClass[] = L"TForm1";
 const wchar_t kPlayerClass[] = L"TPasLibVlcPlayer";
 // libvlc's events reach the UI thread as this message to the player's window.
 constexpr UINT kPlayerEventMessage = 5266;
+// The timer that watches a running broadcast, on the form's window.
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT kWatchTimerMilliseconds = 1000;
 
 // The window was laid out for Tahoma at 8 points (11 pixels, 13 pixels of text height) on a
 // 96 dpi screen; it grows with the screen's dpi and with the text height the font really has.
@@ -183,6 +186,10 @@ LRESULT TForm1::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_SYSCOMMAND:
             if (FormSysCommand(wParam)) return 0;
             break;
+        case WM_TIMER:
+            if (wParam != kWatchTimer) break;
+            form_.WatchTimerTick();
+            return 0;
         case WM_CLOSE:
             Close();
             return 0;
@@ -217,6 +224,14 @@ void TForm1::setTrayHint(const std::u16string& hint) { TrayIcon1.SetHint(hint); 
 
 void TForm1::showErrorBox(const std::string& message) {
     MessageDialog::error(visible_ ? handle_ : nullptr, application_.Title(), message);
+}
+
+void TForm1::setWatchTimer(bool running) {
+    if (running) {
+        SetTimer(handle_, kWatchTimer, kWatchTimerMilliseconds, nullptr);
+    } else {
+        KillTimer(handle_, kWatchTimer);
+    }
 }
 
 std::uintptr_t TForm1::videoWindow() {

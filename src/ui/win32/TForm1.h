@@ -44,6 +44,7 @@ private:
     void setTrayPicture(int index) override;
     void setTrayHint(const std::u16string& hint) override;
     void showErrorBox(const std::string& message) override;
+    void setWatchTimer(bool running) override;
     std::uintptr_t videoWindow() override;
     void postPlayerEvent(int eventType) override;
 

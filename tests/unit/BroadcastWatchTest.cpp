@@ -1,0 +1,266 @@
+// A broadcast that cannot run is reported and never shown as running: the watch over a started
+// broadcast and libvlc's log, against the recording libvlc double. The double reports libvlc's
+// events to the fake window system, which only takes notes; each test hands them to the form as
+// the UI thread would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeFormView.h"
+#include "RecordingLibVlc.h"
+#include "TestPaths.h"
+#include "stream/LibVlcLog.h"
+#include "stream/TPasLibVlc.h"
+#include "ui/BroadcastWatch.h"
+#include "ui/DeskcastForm.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// What the user meets when the watch ends a broadcast: the player stopped, the play picture
+// back, and the box.
+Lines stoppedWithBox(const std::string& box) {
+    return {"timer off", "libvlc_media_player_stop", "posted event 262",
+            "picture 1", "hint Play BFDeskcast",     "error box " + box};
+}
+
+class BroadcastWatchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        libVlc.playSucceeds();
+        libVlc.setState(libvlc_NothingSpecial);
+        view.clear();
+    }
+    void TearDown() override { libVlc.playSucceeds(); }
+
+    // A left click that starts a broadcast, after which libvlc is in `state`.
+    void start(int state = libvlc_Opening) {
+        form->TrayIcon1Click();
+        libVlc.setState(state);
+        view.clear();
+    }
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i) form->WatchTimerTick();
+    }
+    std::size_t boxes() {
+        const auto lines = view.timeline();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("error box", 0) == 0;
+        });
+    }
+
+    RecordingLibVlc libVlc{TEST_PATH(RECORDING_LIBVLC_DIR)};
+    FakeFormView view{&libVlc};
+    TPasLibVlc library{TEST_PATH(RECORDING_LIBVLC_DIR)};
+    std::unique_ptr<DeskcastForm> form =
+        std::make_unique<DeskcastForm>(library, view, OptionFileLocation("unused/cfg.ini"));
+};
+
+TEST_F(BroadcastWatchTest, PlayThatLibVlcRefusesShowsItsReasonAndTheNextClickTriesAgain) {
+    const struct {
+        const char* errmsg;
+        std::string box;
+    } cases[] = {
+        {"No active input", "error box libvlc cannot start the broadcast: No active input."},
+        {nullptr, "error box libvlc cannot start the broadcast and gives no reason."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        libVlc.failPlay(c.errmsg);
+        view.clear();
+        form->TrayIcon1Click();
+        const Lines tail{"libvlc_clearerr", "libvlc_media_player_play", "libvlc_errmsg", c.box};
+        const auto timeline = view.timeline();
+        ASSERT_GE(timeline.size(), tail.size());
+        // The picture, the hint and the timer stay as they were.
+        EXPECT_EQ(Lines(timeline.end() - tail.size(), timeline.end()), tail);
+    }
+
+    libVlc.playSucceeds();
+    view.clear();
+    form->TrayIcon1Click();
+    const auto timeline = view.timeline();
+    EXPECT_EQ(Lines(timeline.end() - 3, timeline.end()),
+              (Lines{"timer on", "picture 2", "hint Stop BFDeskcast"}));
+}
+
+TEST_F(BroadcastWatchTest, FailureStopsThePlayerRestoresThePlayPictureAndShowsLibVlcsReason) {
+    const auto event = [this](int state, int type) {
+        return [this, state, type] {
+            libVlc.setState(state);
+            form->DispatchPlayerEvent(type);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> failure;
+        std::string reason;
+    } cases[] = {
+        {"error event", event(libvlc_Error, libvlc_MediaPlayerEncounteredError),
+         "libvlc reported an error."},
+        {"end of the media", event(libvlc_Ended, libvlc_MediaPlayerEndReached), "libvlc ended it."},
+        {"a stop not of ours", event(libvlc_Stopped, libvlc_MediaPlayerStopped),
+         "libvlc ended it."},
+        {"error state at a tick",
+         [this] {
+             libVlc.setState(libvlc_Error);
+             ticks(1);
+         },
+         "libvlc reported an error."},
+        {"output refuses the capture while playing",
+         [this] {
+             form->DispatchPlayerEvent(libvlc_MediaPlayerPlaying);
+             libVlc.log(LIBVLC_WARNING, "stream output", "new sout input failed (sout_input: 0x1)");
+             ticks(1);
+         },
+         "libvlc cannot send what it captures."},
+        {"never playing", [this] { ticks(BroadcastWatch::kStartGraceTicks); },
+         "libvlc did not get it running."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        libVlc.log(LIBVLC_ERROR, "transcode", "cannot find video encoder");
+        c.failure();
+        const auto timeline = view.timeline();
+        const Lines expected =
+            stoppedWithBox("The broadcast has stopped: " + c.reason +
+                           "\n\nlibvlc said:\ntranscode: " + "cannot find video encoder");
+        ASSERT_GE(timeline.size(), expected.size());
+        EXPECT_EQ(Lines(timeline.end() - expected.size(), timeline.end()), expected);
+
+        view.clear();
+        ticks(3);
+        EXPECT_EQ(view.timeline(), Lines{}) << "nothing is watched once it has stopped";
+    }
+}
+
+TEST_F(BroadcastWatchTest, HealthyBroadcastIsLeftAloneAndCostsNoLibVlcCallPerTick) {
+    start();
+    ticks(1);
+    EXPECT_EQ(view.timeline(), Lines{"libvlc_media_player_get_state"});
+
+    libVlc.setState(libvlc_Playing);
+    form->DispatchPlayerEvent(libvlc_MediaPlayerPlaying);
+    // A healthy broadcast logs errors too, and a replaced media's late events arrive.
+    libVlc.log(LIBVLC_ERROR, "pulse", "PulseAudio server connection failure");
+    libVlc.log(LIBVLC_WARNING, "avcodec", "Unknown option \"rc_buffer_aggressivity\"");
+    form->DispatchPlayerEvent(libvlc_MediaPlayerStopped);
+    view.clear();
+    ticks(60);
+    EXPECT_EQ(view.timeline(), Lines{});
+}
+
+TEST_F(BroadcastWatchTest, NoTimerWhileIdleAndNoneAfterTheUsersStop) {
+    ticks(3);
+    form->DispatchPlayerEvent(libvlc_MediaPlayerEncounteredError);
+    EXPECT_EQ(view.timeline(), Lines{}) << "nothing to watch before the first start";
+
+    start(libvlc_Playing);
+    form->TrayIcon1Click();
+    form->DispatchPlayerEvent(libvlc_MediaPlayerStopped);
+    ticks(BroadcastWatch::kStartGraceTicks);
+    EXPECT_EQ(view.timeline(),
+              (Lines{"libvlc_media_player_get_state", "timer off", "libvlc_media_player_stop",
+                     "posted event 262", "picture 1", "hint Play BFDeskcast"}));
+}
+
+TEST_F(BroadcastWatchTest, SecondFailureWhileTheBoxIsOpenAddsNoSecondBox) {
+    start();
+    view.whileErrorBoxOpen = [this] {
+        // The user starts again from the tray while the box is open, and that fails too.
+        libVlc.setState(libvlc_NothingSpecial);
+        form->TrayIcon1Click();
+        libVlc.setState(libvlc_Error);
+        form->DispatchPlayerEvent(libvlc_MediaPlayerEncounteredError);
+        ticks(2);
+    };
+    libVlc.setState(libvlc_Ended);
+    form->DispatchPlayerEvent(libvlc_MediaPlayerEndReached);
+
+    const auto timeline = view.timeline();
+    EXPECT_EQ(boxes(), 1u);
+    const Lines tail{"timer on",
+                     "picture 2",
+                     "hint Stop BFDeskcast",
+                     "libvlc_media_player_get_state",
+                     "timer off",
+                     "libvlc_media_player_stop",
+                     "posted event 262",
+                     "picture 1",
+                     "hint Play BFDeskcast"};
+    ASSERT_GE(timeline.size(), tail.size());
+    EXPECT_EQ(Lines(timeline.end() - tail.size(), timeline.end()), tail);
+
+    // Once the box is closed the next failure has a box of its own.
+    start();
+    libVlc.setState(libvlc_Error);
+    form->DispatchPlayerEvent(libvlc_MediaPlayerEncounteredError);
+    EXPECT_EQ(boxes(), 1u);
+}
+
+TEST_F(BroadcastWatchTest, BoxGivesTheLastErrorsOfThisBroadcastOrItsWarnings) {
+    const auto failureBox = [this](const std::function<void()>& logging) {
+        start();
+        logging();
+        libVlc.setState(libvlc_Error);
+        form->DispatchPlayerEvent(libvlc_MediaPlayerEncounteredError);
+        return view.timeline().back();
+    };
+    const std::string stopped =
+        "error box The broadcast has stopped: libvlc reported an error.\n\n";
+
+    libVlc.log(LIBVLC_ERROR, "old", "from the broadcast before");
+    EXPECT_EQ(failureBox([] {}), stopped + "libvlc gave no reason.");
+    EXPECT_EQ(failureBox([this] {
+                  libVlc.log(LIBVLC_NOTICE, "x", "notice");
+                  libVlc.log(LIBVLC_WARNING, "x", "warning");
+              }),
+              stopped + "libvlc said:\nx: warning");
+    EXPECT_EQ(failureBox([this] {
+                  for (int i = 1; i <= 8; ++i) {
+                      libVlc.log(LIBVLC_ERROR, "x", ("error " + std::to_string(i)).c_str());
+                      libVlc.log(LIBVLC_WARNING, "x", "warning");
+                  }
+              }),
+              stopped +
+                  "libvlc said:\nx: error 3\nx: error 4\nx: error 5\nx: error 6\n"
+                  "x: error 7\nx: error 8");
+}
+
+TEST(LibVlcLogTest, KeepsTheLatestWarningsAndErrorsEachOnOneShortLine) {
+    LibVlcLog log;
+    log.add(LIBVLC_DEBUG, "m", "debug");
+    log.add(LIBVLC_NOTICE, "m", "notice");
+    log.add(LIBVLC_WARNING, nullptr, "no module\r\nsecond line");
+    const std::string longMessage(1000, 'x');
+    log.add(LIBVLC_ERROR, "m", longMessage.c_str());
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "no module  second line");
+    EXPECT_EQ(lines[1].text, ("m: " + longMessage).substr(0, LibVlcLog::kLineLength));
+    EXPECT_FALSE(log.outputFailed());
+
+    for (std::size_t i = 0; i < LibVlcLog::kCapacity + 5; ++i) {
+        log.add(LIBVLC_WARNING, "m", std::to_string(i).c_str());
+    }
+    lines = log.lines();
+    ASSERT_EQ(lines.size(), LibVlcLog::kCapacity);
+    EXPECT_EQ(lines.front().text, "m: 5");
+    EXPECT_EQ(lines.back().text, "m: " + std::to_string(LibVlcLog::kCapacity + 4));
+
+    log.add(LIBVLC_NOTICE, "stream output", "new sout input failed");
+    EXPECT_FALSE(log.outputFailed()) << "only a warning or an error counts";
+    log.add(LIBVLC_WARNING, "stream output", "new sout input failed (sout_input: 0x1)");
+    EXPECT_TRUE(log.outputFailed());
+    log.clear();
+    EXPECT_FALSE(log.outputFailed());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+}  // namespace

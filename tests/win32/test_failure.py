@@ -1,0 +1,52 @@
+"""A broadcast that libvlc cannot run, under Wine: BFDeskcast.exe reports it and puts the tray
+icon back, through the same core as on Linux. The recording double fails as it is told."""
+
+import unittest
+
+from winsession import Session, WineTestCase, wait_until
+
+CAPTION = "Bfdeskcast"
+
+
+class BroadcastFailureTest(WineTestCase):
+    def box_text(self, session):
+        # The text spans several lines, so it is read whole rather than as key=value pairs.
+        output = session.probe("dialog", CAPTION).decode(errors="replace")
+        self.assertIn("icon=1", output)
+        return output
+
+    def test_play_that_libvlc_refuses_shows_its_reason_and_the_next_click_tries_again(self):
+        with Session(double_settings={"RECORDING_LIBVLC_PLAY_FAILS": "No active input"}) as session:
+            session.start_with_tray_icon()
+            for attempt in (1, 2):
+                session.click_tray()
+                self.assertIn("text=libvlc cannot start the broadcast: No active input.",
+                              self.box_text(session))
+                session.press(CAPTION)
+                self.assertEqual(session.calls().count("libvlc_media_player_play"), attempt)
+                self.assertEqual(session.tray_picture()[0], 0)
+
+    def test_error_after_the_start_stops_the_player_and_restores_the_play_picture(self):
+        settings = {"RECORDING_LIBVLC_ERROR_AFTER_PLAY": "cannot open the capture"}
+        with Session(double_settings=settings) as session:
+            session.start_with_tray_icon()
+            session.click_tray()
+            text = self.box_text(session)
+            self.assertIn("text=The broadcast has stopped: libvlc reported an error.", text)
+            self.assertIn("recording: cannot open the capture", text)
+            session.wait_tray_picture(1)
+            session.wait_tooltip("Play BFDeskcast")
+            self.assertEqual(session.calls()[-2:],
+                             ["libvlc_media_player_get_state", "libvlc_media_player_stop"])
+            session.press(CAPTION)
+
+            # The next click starts again, and fails again with a box of its own.
+            session.click_tray()
+            self.assertIn("recording: cannot open the capture", self.box_text(session))
+            session.press(CAPTION)
+            wait_until(lambda: session.calls().count("libvlc_media_player_stop") == 2,
+                       "the second stop")
+
+
+if __name__ == "__main__":
+    unittest.main()
