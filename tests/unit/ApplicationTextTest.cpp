@@ -4,6 +4,7 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/ErrorBoxText.h"
+#include "app/NoTrayHostText.h"
 
 namespace {
 
@@ -52,6 +53,28 @@ TEST(ErrorBoxText, APeriodEndsEveryMessageWhoseLastCharacterSortsAfterIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(ErrorBoxText::from(c.message), c.shown);
+    }
+}
+
+TEST(NoTrayHostText, SaysWhatIsMissingAndGivesACommandThatEndsThisVeryProcess) {
+    const struct {
+        const char* executable;
+        const char* command;
+    } cases[] = {
+        {"/usr/bin/bfdeskcast", "\"pkill -x bfdeskcast\""},
+        {"/tmp/app/BFDeskcast", "\"pkill -x BFDeskcast\""},
+        // The process name pkill matches is cut to 15 bytes.
+        {"/opt/x/bfdeskcast-1.0.0-test", "\"pkill -x bfdeskcast-1.0.\""},
+        {"/tmp/my copy", "\"pkill -x 'my copy'\""},
+        {"/tmp/it's", "\"pkill -x 'it'\\''s'\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable);
+        const std::string text = NoTrayHostText::forExecutable(c.executable);
+        EXPECT_NE(text.find("no notification area"), std::string::npos) << text;
+        EXPECT_NE(text.find("will appear as soon as a notification area starts"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(c.command), std::string::npos) << text;
     }
 }
 

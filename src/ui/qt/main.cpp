@@ -5,11 +5,13 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/Messages.h"
+#include "app/NoTrayHostText.h"
 #include "platform/ExecutablePath.h"
 #include "platform/InstanceMarker.h"
 #include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlc.h"
 #include "ui/qt/MessageBox.h"
+#include "ui/qt/MissingTrayNotice.h"
 #include "ui/qt/TForm1.h"
 #include "ui/qt/TerminationSignals.h"
 
@@ -44,6 +46,8 @@ int main(int argc, char* argv[]) {
         // Hiding the configuration window must not end the program.
         QApplication::setQuitOnLastWindowClosed(false);
         TForm1 form(libVlc, title, OptionFileLocation::forExecutable(executable));
+        MissingTrayNotice noTrayNotice(
+            title, QString::fromStdString(NoTrayHostText::forExecutable(executable)));
         // Agreeing to the end of the desktop session: nothing to save, nothing to ask.
         QObject::connect(&application, &QGuiApplication::commitDataRequest,
                          [](QSessionManager&) {});

@@ -1,0 +1,31 @@
+#include "app/NoTrayHostText.h"
+
+#include <algorithm>
+
+namespace {
+
+// pkill -x matches the process name, which the kernel keeps to its first 15 bytes.
+constexpr std::size_t kProcessNameBytes = 15;
+
+// The name as one shell word: quoted unless it is plainly safe to type as it is.
+std::string shellWord(const std::string& name) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-' || c == '+';
+    });
+    if (plain) return name;
+    std::string quoted = "'";
+    for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string NoTrayHostText::forExecutable(const std::filesystem::path& executable) {
+    const std::string name = executable.filename().string().substr(0, kProcessNameBytes);
+    return "There is no notification area on this desktop, so BFDeskcast cannot show its icon "
+           "there.\n\nBFDeskcast keeps running, and its icon will appear as soon as a "
+           "notification area starts (a panel, or a tray extension of the desktop).\n\nTo end "
+           "BFDeskcast meanwhile, run \"pkill -x " +
+           shellWord(name) + "\" or use your session's own tools.";
+}
