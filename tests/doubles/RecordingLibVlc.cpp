@@ -8,7 +8,8 @@
 // line for tests that run the program itself.
 //
 // Handles are addresses of static objects: never null, never to be dereferenced by the caller.
-// Only the C++ standard library is used, so the same source builds libvlc.dll with mingw-w64.
+// Apart from the Windows API for the video window, only the C++ standard library is used, so the
+// same source builds libvlc.dll with mingw-w64.
 //
 // Like libvlc it reports the Playing event when a play leaves it playing, and the Stopped event
 // on a stop, to the subscribers on the calling thread. Tests steer it through the functions under
@@ -17,7 +18,16 @@
 // play returns -1 with this text as libvlc_errmsg) and RECORDING_LIBVLC_ERROR_AFTER_PLAY (shortly
 // after each play, on a thread of its own, this text is logged at error level and the player
 // goes to the error state with the EncounteredError event).
+//
+// On Windows, libvlc's threads may send an event at any moment, also after the program destroyed
+// the video window it handed over. The double sends one at the worst moment, just after that
+// window is gone, and records "event posted to a destroyed window" if the program then posts it
+// there.
 #include <vlc/vlc.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <cstdarg>
@@ -133,6 +143,37 @@ void sendEvent(int type) {
     event.p_obj = kMediaPlayer;
     for (const Subscription& s : subscribers) s.callback(&event, s.data);
 }
+
+#ifdef _WIN32
+// The video window's parent, whose destruction takes the video window along first.
+HWND watchedParent = nullptr;
+HWND videoWindow = nullptr;
+WNDPROC parentProcedure = nullptr;
+
+LRESULT CALLBACK watchParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(parentProcedure, window, message, wParam, lParam);
+    if (message == WM_NCDESTROY && window == watchedParent && !IsWindow(videoWindow)) {
+        watchedParent = nullptr;
+        // A post to a window that no longer exists fails with this error.
+        SetLastError(ERROR_SUCCESS);
+        sendEvent(libvlc_MediaPlayerTimeChanged);
+        if (GetLastError() == ERROR_INVALID_WINDOW_HANDLE) {
+            record("event posted to a destroyed window");
+        }
+    }
+    return result;
+}
+
+void watchVideoWindow(void* drawable) {
+    const auto window = static_cast<HWND>(drawable);
+    const HWND parent = IsWindow(window) ? GetParent(window) : nullptr;
+    if (!parent || parent == watchedParent) return;
+    videoWindow = window;
+    watchedParent = parent;
+    parentProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watchParent)));
+}
+#endif
 
 void logThrough(libvlc_log_cb callback, void* data, int level, const vlc_log_t* context,
                 const char* format, ...) {
@@ -335,8 +376,11 @@ RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_xwindow(libvlc_media_player
     record("libvlc_media_player_set_xwindow");
 }
 
-RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_hwnd(libvlc_media_player_t*, void*) {
+RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_hwnd(libvlc_media_player_t*, void* drawable) {
     record("libvlc_media_player_set_hwnd");
+#ifdef _WIN32
+    watchVideoWindow(drawable);
+#endif
 }
 
 RECORDING_LIBVLC_EXPORT int libvlc_event_attach(libvlc_event_manager_t*,

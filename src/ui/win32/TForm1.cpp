@@ -110,6 +110,11 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
 }
 
 TForm1::~TForm1() {
+    {
+        // libvlc may send events until the player is stopped, after the window is gone.
+        std::lock_guard<std::mutex> lock(playerWindowLock_);
+        PasLibVlcPlayer1 = nullptr;
+    }
     // The menu bar, the editor and the player's window go with the window.
     DestroyWindow(handle_);
     DestroyMenu(PopupMenu1);
@@ -235,17 +240,19 @@ void TForm1::setWatchTimer(bool running) {
 }
 
 std::uintptr_t TForm1::videoWindow() {
+    std::lock_guard<std::mutex> lock(playerWindowLock_);
     if (!PasLibVlcPlayer1) {
         // A child that is never shown: any video output the options select goes nowhere visible.
         PasLibVlcPlayer1 = CreateWindowExW(0, kPlayerClass, L"", WS_CHILD, 0, 0, 0, 0, handle_,
                                            nullptr, application_.Instance(), this);
     }
-    return reinterpret_cast<std::uintptr_t>(PasLibVlcPlayer1.load());
+    return reinterpret_cast<std::uintptr_t>(PasLibVlcPlayer1);
 }
 
 void TForm1::postPlayerEvent(int eventType) {
     // Only the Playing event is handled, and it comes after the play that created the window.
-    if (const HWND window = PasLibVlcPlayer1.load()) {
-        PostMessageW(window, kPlayerEventMessage, static_cast<WPARAM>(eventType), 0);
+    std::lock_guard<std::mutex> lock(playerWindowLock_);
+    if (PasLibVlcPlayer1) {
+        PostMessageW(PasLibVlcPlayer1, kPlayerEventMessage, static_cast<WPARAM>(eventType), 0);
     }
 }

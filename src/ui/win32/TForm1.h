@@ -1,7 +1,7 @@
 #pragma once
 
 #include <windows.h>
-#include <atomic>
+#include <mutex>
 
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
@@ -52,8 +52,10 @@ private:
     HFONT font_ = nullptr;
     HWND handle_ = nullptr;
     HWND Memo1 = nullptr;
-    // Read by libvlc's threads when they post an event.
-    std::atomic<HWND> PasLibVlcPlayer1{nullptr};
+    // Read by libvlc's threads when they post an event; the lock keeps a post from racing the
+    // window's destruction.
+    std::mutex playerWindowLock_;
+    HWND PasLibVlcPlayer1 = nullptr;
     HMENU PopupMenu1 = nullptr;
     ImageList ImageList1;
     TrayIcon TrayIcon1;
