@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # "Exit" in the tray menu and SIGTERM end the program with exit code 0, before any broadcast and
-# during one; a running broadcast stops and the icon leaves the tray.
+# during one; a running broadcast stops and the icon leaves the tray. A failed start-up step ends
+# it with 1 after the "Application Error" box.
 source "$(dirname "$0")/harness.sh"
 e2e_enter_namespaces
 e2e_begin
@@ -35,3 +36,15 @@ start_broadcast "broadcast before SIGTERM"
 kill -TERM "$E2E_PID"
 e2e_expect_exit "$E2E_PID" 0 "SIGTERM during a broadcast"
 expect_gone "SIGTERM during a broadcast"
+
+# A start-up step that fails (here finding the program's own path, with /proc out of its sight)
+# shows the "Application Error" box with the reason and ends the program with exit code 1.
+(cd "$E2E_TMP/cwd" &&
+    exec unshare --mount sh -c 'mount -t tmpfs none /proc && exec "$0"' "$E2E_EXE") \
+    >>"$E2E_TMP/program.log" 2>&1 &
+E2E_PID=$!
+e2e_track "$E2E_PID"
+e2e_poll 30 e2e_window_named "$E2E_PID" "Application Error" >/dev/null ||
+    e2e_fail "failed start-up step: no box captioned 'Application Error' appeared"
+e2e_press_return_in "$(e2e_window_named "$E2E_PID" "Application Error")"
+e2e_expect_exit "$E2E_PID" 1 "failed start-up step"
