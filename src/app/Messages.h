@@ -18,4 +18,8 @@ inline constexpr char kReasonError[] = "libvlc reported an error.";
 inline constexpr char kReasonEnded[] = "libvlc ended it.";
 inline constexpr char kReasonOutputFailed[] = "libvlc cannot send what it captures.";
 inline constexpr char kReasonNeverPlayed[] = "libvlc did not get it running.";
+inline constexpr char kWaylandCapture[] =
+    "Screen capture on Wayland shows only the windows of X11 programs, not the whole desktop. "
+    "To broadcast the whole desktop, log in to an X11 session (choose \"on Xorg\" at the login "
+    "screen).";
 }  // namespace Messages

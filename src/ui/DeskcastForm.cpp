@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "options/OptionFile.h"
 #include "options/OptionList.h"
+#include "platform/DesktopSession.h"
 #include "ui/FormView.h"
 
 DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, OptionFileLocation optionFile)
@@ -45,6 +46,7 @@ void DeskcastForm::TrayIcon1Click() {
             view_.setTrayPicture(kPlay);
             view_.setTrayHint(Messages::kTrayHintStopped);
         } else {
+            warnOfPartialCaptureOnce();
             try {
                 Play(u"screen://");
             } catch (...) {
@@ -57,6 +59,12 @@ void DeskcastForm::TrayIcon1Click() {
             view_.setTrayHint(Messages::kTrayHintStarted);
         }
     });
+}
+
+void DeskcastForm::warnOfPartialCaptureOnce() {
+    if (warnedOfPartialCapture_ || !DesktopSession::isWayland()) return;
+    warnedOfPartialCapture_ = true;
+    view_.showErrorBox(Messages::kWaylandCapture);
 }
 
 void DeskcastForm::DispatchPlayerEvent(int eventType) {

@@ -27,7 +27,8 @@ public:
     void Save2Click();
     // Starts the broadcast unless libvlc reports playing, in which case it stops it. The picture
     // and hint change only once the player has taken the request; a started broadcast is watched
-    // until it stops (BroadcastWatch).
+    // until it stops (BroadcastWatch). The first start in a Wayland session warns that only X11
+    // windows are captured, and then starts all the same.
     void TrayIcon1Click();
     // Hands the option lines that are not comments to the player and plays `mrl`.
     void Play(const std::u16string& mrl);
@@ -39,9 +40,12 @@ public:
 private:
     template <typename Handler>
     void reportingErrors(Handler handler);
+    // Once per run, before the first start in a session whose capture cannot show the desktop.
+    void warnOfPartialCaptureOnce();
 
     FormView& view_;
     OptionFileLocation optionFile_;
     TPasLibVlcPlayer PasLibVlcPlayer1;
     BroadcastWatch watch_;
+    bool warnedOfPartialCapture_ = false;
 };

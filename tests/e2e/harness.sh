@@ -143,7 +143,7 @@ e2e_begin() {
     export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     # No desktop session here: keep Qt on plain X11 and off any accessibility or session bus.
-    unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER
+    unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_SESSION_TYPE SESSION_MANAGER
     export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
     (
         trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM

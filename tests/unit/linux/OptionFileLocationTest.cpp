@@ -4,13 +4,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "../FileBytes.h"
 #include "../TempFolder.h"
+#include "ScopedVariable.h"
 #include "app/UserError.h"
 #include "options/OptionFile.h"
 #include "platform/OptionFileLocation.h"
@@ -18,29 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets or unsets an environment variable for one test and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        assign(value);
-    }
-    ~ScopedVariable() { assign(old_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    void assign(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 void makeFile(const fs::path& file) {
     fs::create_directories(file.parent_path());

@@ -1,0 +1,3 @@
+#include "platform/DesktopSession.h"
+
+bool DesktopSession::isWayland() { return false; }

@@ -1,0 +1,75 @@
+// In a Wayland session the first start of a broadcast warns that the capture shows only X11
+// windows, once per run, and the broadcast starts all the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../FakeFormView.h"
+#include "../RecordingLibVlc.h"
+#include "../TestPaths.h"
+#include "ScopedVariable.h"
+#include "app/Messages.h"
+#include "stream/TPasLibVlc.h"
+#include "ui/DeskcastForm.h"
+
+namespace {
+
+const std::string kWarning = std::string("error box ") + Messages::kWaylandCapture;
+
+std::size_t positionOf(const std::vector<std::string>& timeline, const std::string& entry) {
+    return std::find(timeline.begin(), timeline.end(), entry) - timeline.begin();
+}
+
+TEST(WaylandWarning, FirstStartWarnsOnceAndStartsAllTheSame) {
+    const struct {
+        std::optional<std::string> sessionType;
+        std::optional<std::string> waylandDisplay;
+        bool warns;
+    } cases[] = {
+        {"wayland", std::nullopt, true},
+        {"x11", "wayland-0", true},
+        {std::nullopt, "wayland-1", true},
+        {"x11", std::nullopt, false},
+        {"tty", "", false},
+        {std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sessionType.value_or("(unset)") + " " +
+                     c.waylandDisplay.value_or("(unset)"));
+        const ScopedVariable sessionType("XDG_SESSION_TYPE", c.sessionType);
+        const ScopedVariable waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
+        RecordingLibVlc libVlc(TEST_PATH(RECORDING_LIBVLC_DIR));
+        FakeFormView view(&libVlc);
+        TPasLibVlc library(TEST_PATH(RECORDING_LIBVLC_DIR));
+        DeskcastForm form(library, view, OptionFileLocation("unused/cfg.ini"));
+        libVlc.setState(libvlc_NothingSpecial);
+        view.clear();
+
+        form.TrayIcon1Click();
+        auto timeline = view.timeline();
+        const std::size_t warning = positionOf(timeline, kWarning);
+        const std::size_t play = positionOf(timeline, "libvlc_media_player_play");
+        ASSERT_LT(play, timeline.size()) << "the broadcast was not started";
+        EXPECT_EQ(timeline.back(), "hint Stop BFDeskcast");
+        if (c.warns) {
+            EXPECT_EQ(warning, 0u) << "the warning comes before the start";
+        } else {
+            EXPECT_EQ(warning, timeline.size());
+        }
+
+        // Stopped and started again: no second warning in the same run.
+        libVlc.setState(libvlc_Playing);
+        form.TrayIcon1Click();
+        libVlc.setState(libvlc_Stopped);
+        view.clear();
+        form.TrayIcon1Click();
+        timeline = view.timeline();
+        EXPECT_EQ(positionOf(timeline, kWarning), timeline.size());
+        EXPECT_LT(positionOf(timeline, "libvlc_media_player_play"), timeline.size());
+    }
+}
+
+}  // namespace
