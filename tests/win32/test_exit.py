@@ -23,12 +23,22 @@ class ExitTest(WineTestCase):
         return process, len(session.wait_calls("libvlc_media_player_play"))
 
     def test_exit_stops_the_broadcast_and_releases_libvlc_in_order(self):
-        with Session() as session:
-            process, played = self.started(session)
-            session.tray_menu("e")
-            self.assertEqual(session.wait_exit(process), 0)
-            self.assertEqual(session.calls()[played:], TEARDOWN)
-            wait_until(lambda: not session.desktop.tray_icons(), "the tray icon to leave")
+        # Exit from the tray menu; a close from the application's taskbar button or from another
+        # program ends the program the same way.
+        requests = [
+            ("Exit", lambda session: session.tray_menu("e")),
+            ("close from the taskbar",
+             lambda session: session.probe("syscommand", APPLICATION_CLASS, str(SC_CLOSE))),
+            ("WM_CLOSE to the application", lambda session: session.probe("close",
+                                                                          APPLICATION_CLASS)),
+        ]
+        for name, request in requests:
+            with self.subTest(name), Session() as session:
+                process, played = self.started(session)
+                request(session)
+                self.assertEqual(session.wait_exit(process), 0)
+                self.assertEqual(session.calls()[played:], TEARDOWN)
+                wait_until(lambda: not session.desktop.tray_icons(), "the tray icon to leave")
 
     def test_exit_without_a_broadcast_calls_no_libvlc(self):
         with Session() as session:
@@ -46,18 +56,6 @@ class ExitTest(WineTestCase):
             self.assertEqual(session.wait_exit(process), 0)
             self.assertEqual(session.calls()[played:], TEARDOWN)
             self.assertFalse((session.folder / "cfg.ini").exists())
-
-    def test_close_request_to_the_application_window_ends_in_order(self):
-        # From the taskbar button's menu, or from another program.
-        requests = [("close from the taskbar", ("syscommand", APPLICATION_CLASS, str(SC_CLOSE))),
-                    ("WM_CLOSE", ("close", APPLICATION_CLASS))]
-        for name, request in requests:
-            with self.subTest(name), Session() as session:
-                process, played = self.started(session)
-                session.probe(*request)
-                self.assertEqual(session.wait_exit(process), 0)
-                self.assertEqual(session.calls()[played:], TEARDOWN)
-                wait_until(lambda: not session.desktop.tray_icons(), "the tray icon to leave")
 
     def test_close_request_to_the_tray_window_leaves_the_menu_working(self):
         with Session() as session:
