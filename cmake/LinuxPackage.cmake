@@ -26,5 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 # time, so they are named here: the X11 screen capture is in vlc-plugin-access-extra, the encoders
 # and the MPEG-TS and UDP output in vlc-plugin-base, Qt's X11 platform plugin in qt6-qpa-plugins.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libvlc5, vlc-plugin-base, vlc-plugin-access-extra, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libvlc5, vlc-plugin-base, vlc-plugin-access-extra, qt6-qpa-plugins")
 include(CPack)

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages BFDeskcast needs: "run" for building and running the program,
-# "test" for everything the test suite uses as well (Xvfb, a tray host, the receiver, Wine).
+# Installs the Debian packages BFDeskcast needs: "run" for building, packaging and running the
+# program, "test" for everything the test suite uses as well (Xvfb, a tray host, the receiver,
+# Wine).
 set -euo pipefail
 
 run_packages=(
     cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libvlc-dev libgtest-dev
-    libvlc5 vlc-plugin-base vlc-plugin-access-extra
+    libvlc5 vlc-plugin-base vlc-plugin-access-extra dpkg-dev
 )
 test_packages=(
     "${run_packages[@]}"
     xvfb xauth trayer openbox xdotool wmctrl x11-utils imagemagick ffmpeg socat iproute2 procps python3 python3-xlib
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
-    dpkg-dev desktop-file-utils appstream
+    desktop-file-utils appstream
 )
 
 case "${1:-run}" in
