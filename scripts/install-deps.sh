@@ -10,7 +10,8 @@ run_packages=(
 )
 test_packages=(
     "${run_packages[@]}"
-    xvfb xauth trayer openbox xdotool wmctrl x11-utils imagemagick ffmpeg socat iproute2 procps python3 python3-xlib
+    xvfb xauth trayer openbox xdotool wmctrl x11-utils xclip imagemagick ffmpeg socat iproute2 procps
+    python3 python3-xlib
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
     desktop-file-utils appstream
 )

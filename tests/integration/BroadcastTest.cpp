@@ -26,6 +26,7 @@
 #include "../unit/TempFolder.h"
 #include "options/OptionList.h"
 #include "platform/LibVlcLoader.h"
+#include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlc.h"
 #include "stream/TPasLibVlcPlayer.h"
 #include "text/UnicodeText.h"
@@ -234,6 +235,37 @@ TEST_F(Broadcast, StartWhileStillOpeningReplacesTheMediaAndPlays) {
     player.Play(u"screen://");
     ASSERT_TRUE(becomesPlaying(player));
     EXPECT_TRUE(port.receives(5s));
+}
+
+// Debian's libvlc 3.0 leaves its media statistics at zero for a screen broadcast, and a broadcast
+// whose encoder does not exist plays on without an error: the stream output's warning that it
+// refused the track is the one sign that nothing is sent.
+TEST_F(Broadcast, LogTellsAnOutputThatRefusesTheCaptureFromOneThatSends) {
+    TPasLibVlc library(withoutLibVlc.path());
+    TPasLibVlcPlayer player(
+        library, [] { return std::uintptr_t{0}; }, [](int) {});
+    player.MediaOptions = {
+        u"sout=#transcode{vcodec=nosuchcodec}:std{access=udp,mux=ts,dst=127.0.0.1:" +
+        UnicodeText::fromUtf8(std::to_string(port.number)).value() + u"}"};
+    player.Play(u"screen://");
+    bool refused = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         !refused && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        refused = player.Log().outputFailed();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(port.receives(2s)) << "nothing is sent";
+    std::string lines;
+    for (const auto& line : player.Log().lines()) lines += line.text + "\n";
+    EXPECT_NE(lines.find("cannot find video encoder"), std::string::npos) << lines;
+
+    // The next start sends, and its log begins empty of the failure before.
+    player.MediaOptions = defaultLinesTo(port);
+    player.Play(u"screen://");
+    ASSERT_TRUE(becomesPlaying(player));
+    EXPECT_TRUE(port.receives(10s));
+    EXPECT_FALSE(player.Log().outputFailed()) << "a broadcast that sends is not taken for failed";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 namespace {
 void show(QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
+    // A reason from libvlc or the system is worth copying into a search or a report.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 }  // namespace
