@@ -12,6 +12,7 @@ import json
 import os
 import platform
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -33,6 +34,14 @@ LINE_COUNTS = (3, 1000, 100000)
 REQUIRED_TOOLS = ("Xvfb", "trayer", "ffmpeg", "unshare", "ip")
 # Latencies beyond this come from a misread flip row, not from a sender.
 LATENCY_CEILING_MS = 20000
+
+
+class Watchdog(Exception):
+    pass
+
+
+def on_watchdog(signal_number, frame):
+    raise Watchdog("the benchmark did not end in time")
 
 
 class Timing:
@@ -269,10 +278,9 @@ def enter_namespace():
             subprocess.run(command, check=True)
         return
     environment = dict(os.environ, BENCH_IN_NAMESPACE="1")
-    completed = subprocess.run(
-        ["unshare", "--user", "--map-root-user", "--net", "--pid", "--fork", "--kill-child",
-         "--mount-proc", sys.executable, *sys.argv], env=environment)
-    sys.exit(completed.returncode)
+    # Replaced by unshare, so that whoever ends this process ends the namespace with it.
+    os.execvpe("unshare", ["unshare", "--user", "--map-root-user", "--net", "--pid", "--fork",
+                           "--kill-child", "--mount-proc", sys.executable, *sys.argv], environment)
 
 
 def check_tools(args):
@@ -304,14 +312,20 @@ def main():
                         help="starts measured for each length of the option list")
     parser.add_argument("--smoke", action="store_true",
                         help="one short run; fails unless every figure is produced")
+    parser.add_argument("--watchdog", type=int,
+                        help="seconds after which the benchmark gives up (default: by runs)")
     args = parser.parse_args()
     if args.smoke:
         args.runs, args.line_runs = 1, 1
+    if args.watchdog is None:
+        args.watchdog = 200 if args.smoke else 600 + 420 * args.runs + 400 * args.line_runs
     args.program, args.tools, args.out = (os.path.abspath(p) for p in
                                           (args.program, args.tools, args.out))
     check_tools(args)
     enter_namespace()
 
+    signal.signal(signal.SIGALRM, on_watchdog)
+    signal.alarm(args.watchdog)
     os.makedirs(args.out, exist_ok=True)
     results = {"conditions": conditions(args)}
     folder = tempfile.mkdtemp(prefix="bfdeskcast-bench.")
