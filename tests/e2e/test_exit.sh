@@ -32,6 +32,17 @@ e2e_choose_in_tray_menu e
 e2e_expect_exit "$E2E_PID" 0 "Exit during a broadcast"
 expect_gone "Exit during a broadcast"
 
+# SIGTERM while the start-up still loads a large cfg.ini (its icon already shows): the program
+# ends in order, with 0.
+line=':screen-caching=100'
+head -c 15000000 < <(yes "$line" | sed 's/$/\r/') >"$E2E_APP_DIR/cfg.ini"
+e2e_start_program
+e2e_wait_icon
+kill -TERM "$E2E_PID"
+e2e_expect_exit "$E2E_PID" 0 "SIGTERM during start-up"
+expect_gone "SIGTERM during start-up"
+rm "$E2E_APP_DIR/cfg.ini"
+
 start_broadcast "broadcast before SIGTERM"
 kill -TERM "$E2E_PID"
 e2e_expect_exit "$E2E_PID" 0 "SIGTERM during a broadcast"
