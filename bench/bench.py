@@ -48,7 +48,7 @@ class Timing:
     """How long each phase of a session lasts, in seconds."""
 
     def __init__(self, smoke):
-        self.idle = 2 if smoke else 10
+        self.idle = 2 if smoke else 20
         self.settle = 1 if smoke else 3
         self.warm_up = 0.5 if smoke else 3
         self.measure = 4 if smoke else 12
@@ -64,16 +64,17 @@ class Bench:
         self.folder = folder
         self.timing = Timing(args.smoke)
         self.processes = Processes(folder)
-        from desk import Desk  # needs python3-xlib, checked before
+        from desk import SCREEN, Desk  # needs python3-xlib, checked before
         self.desk = Desk(folder, args.tools, os.path.dirname(HERE), self.processes)
         self.program = ProgramSender(args.program, self.desk, self.processes)
         self.bare = BareSender(args.tools, self.processes)
-        self.ffmpeg = FfmpegSender(self.desk.display_name, (1024, 768), self.processes)
+        self.ffmpeg = FfmpegSender(self.desk.display_name, SCREEN, self.processes)
         self.sessions = 0
 
     def _session_folder(self, label):
         self.sessions += 1
-        folder = os.path.join(self.folder, f"{self.sessions:03d}-{label.replace(' ', '_')}")
+        name = "".join(c if c.isalnum() or c in ".-" else "_" for c in label)
+        folder = os.path.join(self.folder, f"{self.sessions:03d}-{name}")
         os.makedirs(folder)
         return folder
 
