@@ -41,7 +41,7 @@ public:
     bool IsPlay() const;
     // libvlc's state of the media player (libvlc_state_t); "nothing special" before the first Play.
     int State() const;
-    // libvlc's messages since the last Play. Valid once a Play has created the media player.
+    // libvlc's warnings and errors since the last Play began to play.
     LibVlcLog& Log();
     void DispatchEvent(int eventType);
 
