@@ -108,40 +108,49 @@ class Bench:
     def session(self, sender, label, lines, idle=False):
         """One broadcast: start, steady state, stop, a second start, exit. Returns its figures."""
         folder = self._session_folder(f"{sender.name}-{label}")
+        what = f"{sender.name} {label}"
         figures = {}
         sender.launch(folder, lines)
+        receiver = decoder = None
         try:
             if idle:
                 figures.update(self._idle(sender.pid))
             receiver, decoder, record = self._start_receiver(folder)
             started = sender.start()
-            figures["start_ms"] = self._until_first(record, started, f"{sender.name} {label}")
+            figures["start_ms"] = self._until_first(record, started, what)
             time.sleep(self.timing.warm_up)
             steady, window = self._steady(sender.pid)
             figures.update(steady)
             stopped = sender.stop()
             if not self._wait_quiet(record):
-                raise RuntimeError(f"{sender.name} {label}: datagrams kept arriving after the stop")
+                raise RuntimeError(f"{what}: datagrams kept arriving after the stop")
             # A sender that sends in bursts may have sent its last before the stop came.
             figures["stop_ms"] = max(0.0, (record.last_arrival() - stopped) / 1e6)
             restarted = sender.restart()
-            figures["restart_ms"] = self._until_first(record, restarted,
-                                                      f"{sender.name} {label}, second start")
+            figures["restart_ms"] = self._until_first(record, restarted, what + ", second start")
             time.sleep(self.timing.second_start)
             requested, gone = sender.exit()
             if gone is None:
-                raise RuntimeError(f"{sender.name} {label}: the process did not end on exit")
+                raise RuntimeError(f"{what}: the process did not end on exit")
             figures["exit_ms"] = (gone - requested) / 1e6
         finally:
             sender.close()
-        self.processes.stop(receiver)
-        pictures = decoder.finish()
-        self.processes.stop(decoder.process)
+            pictures = self._stop_receiver(receiver, decoder)
         figures.update(self._stream_figures(folder, record.refresh(), window,
                                             (started, stopped, restarted), pictures))
         with open(os.path.join(folder, "figures.json"), "w") as out:
             json.dump(figures, out, indent=1)
         return figures
+
+    def _stop_receiver(self, receiver, decoder):
+        """Ends the receiver and its live decoder; returns the decoded pictures."""
+        if receiver:
+            self.processes.stop(receiver)
+        if not decoder:
+            return []
+        pictures = decoder.finish()
+        self.processes.stop(decoder.process)
+        return pictures
 
     def _until_first(self, record, requested, what):
         """Milliseconds from the request to the first datagram after it."""
@@ -199,6 +208,7 @@ class Bench:
         folder = self._session_folder(f"lines-{count}")
         lines = recipes.padded(recipes.DEFAULT, count)
         self.program.launch(folder, lines)
+        receiver = decoder = None
         try:
             time.sleep(self.timing.settle)
             receiver, decoder, record = self._start_receiver(folder)
@@ -206,9 +216,7 @@ class Bench:
             first = poll_until(self.timing.long_list_start, lambda: record.first_after(started))
         finally:
             self.program.close()
-        self.processes.stop(receiver)
-        decoder.finish()
-        self.processes.stop(decoder.process)
+            self._stop_receiver(receiver, decoder)
         return {"start_ms": None if first is None else (first - started) / 1e6,
                 "timed_out_after_s": None if first else self.timing.long_list_start}
 
@@ -228,7 +236,13 @@ class Bench:
             for sender, label, lines, idle in order:
                 key = f"{sender.name}/{label}"
                 print(f"run {run + 1}/{self.args.runs}: {key}", file=sys.stderr, flush=True)
-                figures[key] = self.session(sender, label, lines, idle)
+                try:
+                    figures[key] = self.session(sender, label, lines, idle)
+                except RuntimeError as failure:
+                    # One failed session costs its figures, not the whole benchmark; a smoke
+                    # run counts it as figures missing.
+                    print(f"bench: {failure}", file=sys.stderr, flush=True)
+                    figures[key] = {"error": str(failure)}
             results["runs"].append(figures)
         for count in LINE_COUNTS:
             print(f"start with {count} lines", file=sys.stderr, flush=True)

@@ -122,6 +122,11 @@ def markdown(results):
             cell += f"; {figures['timed_out']} start(s) sent nothing within " \
                     f"{figures['timed_out_after_s']} s"
         lines.append(f"| {int(count):,} | {cell} |")
+    failures = [f"run {n + 1} {key}: {figures['error']}" for n, run in enumerate(results["runs"])
+                for key, figures in run.items() if "error" in figures]
+    if failures:
+        lines += ["", "Failed, left out of the figures above:", ""]
+        lines += [f"- {failure}" for failure in failures]
     return "\n".join(lines) + "\n"
 
 
