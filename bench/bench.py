@@ -222,7 +222,9 @@ class Bench:
 
     def run(self):
         results = {"runs": [], "line_counts": {},
-                   "recipes": [name for name, _, _ in recipes.RECIPES]}
+                   "recipes": [name for name, _, _ in recipes.RECIPES],
+                   "option_lines": dict([("default", recipes.DEFAULT)] +
+                                        [(name, lines) for name, _, lines in recipes.RECIPES])}
         contenders = [
             (self.program, "default", recipes.DEFAULT, True),
             (self.bare, "default", recipes.DEFAULT, False),
@@ -349,6 +351,7 @@ def main():
         bench = Bench(args, folder)
         results.update(bench.run())
         results["ffmpeg_command"] = bench.ffmpeg.command
+        results["live_decoder_command"] = LiveDecoder.COMMAND
     finally:
         if bench:
             bench.close()

@@ -62,13 +62,14 @@ class LiveDecoder:
     """Decodes what the receiver forwards as it arrives and stamps each decoded flip row: the
     moment a viewer with a low-delay player could see the picture (less the display)."""
 
+    COMMAND = ["ffmpeg", "-hide_banner", "-loglevel", "error", *LOW_DELAY_INPUT, "-threads", "1",
+               "-f", "mpegts", "-i", "pipe:0", "-an", "-vf", FLIP_ROW_FILTER,
+               "-fps_mode", "passthrough", "-f", "rawvideo", "-flush_packets", "1", "pipe:1"]
+
     def __init__(self, processes, receiver_output):
         self.pictures = []
-        self.process = processes.start("live_decoder", [
-            "ffmpeg", "-hide_banner", "-loglevel", "error", *LOW_DELAY_INPUT, "-threads", "1",
-            "-f", "mpegts", "-i", "pipe:0", "-an", "-vf", FLIP_ROW_FILTER,
-            "-fps_mode", "passthrough", "-f", "rawvideo", "-flush_packets", "1", "pipe:1"],
-            stdin=receiver_output, stdout=subprocess.PIPE)
+        self.process = processes.start("live_decoder", self.COMMAND, stdin=receiver_output,
+                                       stdout=subprocess.PIPE)
         self._thread = threading.Thread(target=self._read, daemon=True)
         self._thread.start()
 
