@@ -14,6 +14,7 @@ test_packages=(
     python3 python3-xlib libx11-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
     desktop-file-utils appstream
+    clang libclang-rt-dev stress-ng
 )
 
 case "${1:-run}" in

@@ -83,6 +83,7 @@ e2e_enter_namespaces() {
 }
 
 E2E_PIDS=()
+E2E_SANITIZER_REPORT='^==[0-9]+==ERROR: |^SUMMARY: [A-Za-z]+Sanitizer|: runtime error: '
 
 e2e_own_child() { [ "$(ps -o ppid= -p "$1" 2>/dev/null | tr -d " ")" = "$$" ]; }
 
@@ -110,6 +111,13 @@ e2e_cleanup() {
         e2e_stop_pid "${E2E_PIDS[i]}"
     done
     wait 2>/dev/null
+    # A sanitizer build reports into the program's output, also when the test ended it.
+    if [ -n "${E2E_TMP:-}" ] && grep -qsE "$E2E_SANITIZER_REPORT" "$E2E_TMP"/program*.log; then
+        echo "FAIL: the program made a sanitizer report:" >&2
+        grep -hE -A 30 "$E2E_SANITIZER_REPORT" "$E2E_TMP"/program*.log >&2
+        [ "$status" -eq 0 ] && e2e_keep_evidence
+        status=1
+    fi
     [ -n "${E2E_TMP:-}" ] && rm -rf "$E2E_TMP"
     if [ "$status" -eq 0 ]; then echo "PASS: $E2E_NAME" >&2; fi
     exit "$status"
