@@ -12,11 +12,11 @@ cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure)
 
 # The same program and tests again with AddressSanitizer and UndefinedBehaviorSanitizer: any
-# report fails the test that meets it.
+# report fails the test that meets it. The benchmarks run in the plain build only.
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
     -DBFDESKCAST_SANITIZERS=ON >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
-(cd "$root/build-asan" && ctest --output-on-failure)
+(cd "$root/build-asan" && ctest --output-on-failure --label-exclude bench)
 
 # The option file's decoder and the option list under libFuzzer, for a minute.
 cmake -S "$root/tests/fuzz" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_SECONDS=60 \

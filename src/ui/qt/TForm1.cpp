@@ -94,6 +94,15 @@ void TForm1::afterRelease(Qt::MouseButton button, std::function<void()> action) 
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Qt's X11 tray icon turns a press that follows the last one of the same button within the
+    // double-click time into a double click, and reports none for the right button: the menu
+    // would not open. Each right press is a right click of its own. (The icon's widget is
+    // Qt's own class, known here by its name only.)
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+        watched->inherits("QSystemTrayIconSys")) {
+        onTrayActivated(QSystemTrayIcon::Context);
+    }
     if (event->type() == QEvent::MouseButtonRelease && pendingAction_ &&
         static_cast<QMouseEvent*>(event)->button() == pendingButton_) {
         std::exchange(pendingAction_, nullptr)();
