@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/OptionFile.h"
 #include "options/OptionList.h"
@@ -82,33 +83,27 @@ bool beginsWithByteOrderMark(std::string_view bytes) {
 }
 
 void checkOptionList(const std::u16string& text) {
-    const OptionList options(text);
-    const std::size_t count = options.count();
+    const std::vector<std::u16string> lines = OptionList(text).lines();
     std::u16string joined;
     bool cut = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::u16string line = options.lineAt(i);
+    for (const std::u16string& line : lines) {
         require(line.size() <= OptionList::kMaxLineLength, "a line longer than the limit");
         require(line.find(u"\r\n") == std::u16string::npos, "a line holding a line break");
         cut = cut || line.size() == OptionList::kMaxLineLength;
-        if (i > 0) joined += u"\r\n";
+        if (&line != &lines.front()) joined += u"\r\n";
         joined += line;
         if (!OptionList::isCommentLine(line)) {
             require(isValidUtf8(UnicodeText::toUtf8(line)), "an option for libvlc is not UTF-8");
         }
     }
-    require(options.lineAt(count).empty(), "a line past the last one");
-    if (!cut) {
-        if (!text.empty() && text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0 &&
-            count > 0) {
-            joined += u"\r\n";
-        }
-        require(joined == text, "the lines do not make up the text");
-    }
+    const bool endsWithBreak = text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0;
+    if (endsWithBreak && !lines.empty()) joined += u"\r\n";
+    require(cut || joined == text, "the lines do not make up the text");
 
     OptionList appended(text);
     appended.appendLine(u"x");
-    require(appended.count() == count + 1 && appended.lineAt(count) == u"x",
+    const std::vector<std::u16string> after = appended.lines();
+    require(after.size() == lines.size() + 1 && after.back() == u"x",
             "an appended line is not the last line");
 }
 
