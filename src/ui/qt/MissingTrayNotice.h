@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class QMessageBox;
 
-// A few seconds after the start, says once when the desktop has no notification area for the
-// icon. The box does not block: the program goes on waiting, and an icon that docks later takes
-// clicks while the box is still open.
+// Says once when no notification area for the icon has appeared a few seconds after the start.
+// The box does not block: the program goes on waiting, and an icon that docks later takes clicks
+// while the box is still open. It looks only during those first seconds.
 class MissingTrayNotice : public QObject {
     Q_OBJECT
 public:
@@ -16,9 +18,11 @@ public:
     ~MissingTrayNotice() override;
 
 private:
-    void showIfNoTray();
+    void look();
 
     QString applicationTitle_;
     QString text_;
+    QTimer look_;
+    QElapsedTimer since_;
     std::unique_ptr<QMessageBox> box_;
 };
