@@ -345,6 +345,31 @@ e2e_click_icon() {
     return 0
 }
 
+# Left clicks on the icon in one stream through XTest: COUNT clicks, each followed by a pause
+# drawn from the milliseconds given. They alternate between the icon's two halves, far enough
+# apart that Qt never takes two of them for a double click. A third of them send press and
+# release in one batch, so that they arrive together; the others hold the button up to 40 ms.
+e2e_click_storm() {
+    local count=$1
+    shift
+    local gaps=("$@") window width height x y i
+    read -r window width height x y < <(e2e_icon) || e2e_fail "no tray icon to click"
+    local spots=($((x + width / 2 - 5)) $((x + width / 2 + 5))) middle=$((y + height / 2))
+    for ((i = 0; i < count; i++)); do
+        if ((i % 3 == 0)); then
+            echo "click 1 ${spots[i % 2]} $middle"
+        else
+            printf '%s\n' "move ${spots[i % 2]} $middle" "press 1" "sleep $((RANDOM % 40))" \
+                "release 1"
+        fi
+        echo "sleep ${gaps[RANDOM % ${#gaps[@]}]}"
+    done | /usr/bin/python3 "$(dirname "$E2E_SCRIPT")/xtest_clicks.py" >"$E2E_TMP/clicker.out" \
+        2>>"$E2E_TMP/clicker.log" || e2e_fail "the XTest clicker failed"
+    local made
+    made=$(grep -cE '^(click|release) 1 ' "$E2E_TMP/clicker.out")
+    [ "$made" -eq "$count" ] || e2e_fail "the clicker made $made clicks, not $count"
+}
+
 # Presses BUTTON on the icon and holds it until e2e_release_button.
 e2e_press_on_icon() {
     local window width height x y

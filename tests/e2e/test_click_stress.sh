@@ -24,30 +24,8 @@ stress-ng --cpu 4 --timeout "$((E2E_WATCHDOG_SECONDS - 20))" >>"$E2E_TMP/stress.
 stress_pid=$!
 e2e_track "$stress_pid"
 
-# The two halves of the icon, far enough apart that Qt never takes two clicks for a double click.
-read -r _ width height x y < <(e2e_icon) || e2e_fail "no tray icon"
-left_x=$((x + width / 2 - 5)) right_x=$((x + width / 2 + 5)) middle_y=$((y + height / 2))
-
 clicks=300
-clicker_out="$E2E_TMP/clicker.out"
-{
-    for ((i = 0; i < clicks; i++)); do
-        spot=$((i % 2 ? right_x : left_x))
-        if ((i % 3 == 0)); then
-            # Press and release in one batch: they arrive together.
-            echo "click 1 $spot $middle_y"
-        else
-            echo "move $spot $middle_y"
-            echo "press 1"
-            echo "sleep $((RANDOM % 40))"
-            echo "release 1"
-        fi
-        echo "sleep $((RANDOM % 150))"
-    done
-} | /usr/bin/python3 "$(dirname "$E2E_SCRIPT")/xtest_clicks.py" >"$clicker_out" \
-    2>>"$E2E_TMP/clicker.log" || e2e_fail "the XTest clicker failed"
-sent=$(grep -cE '^(click|release) 1 ' "$clicker_out")
-[ "$sent" -eq "$clicks" ] || e2e_fail "the clicker sent $sent clicks, not $clicks"
+e2e_click_storm "$clicks" 0 10 25 50 100 150
 
 starts_expected=$(((clicks + 1) / 2)) stops_expected=$((clicks / 2))
 all_counted() {
@@ -58,19 +36,20 @@ e2e_poll 120 all_counted || true
 starts=$(calls libvlc_media_player_play) stops=$(calls libvlc_media_player_stop)
 e2e_log "$clicks clicks: $starts starts, $stops stops"
 [ "$starts" -eq "$starts_expected" ] && [ "$stops" -eq "$stops_expected" ] ||
-    e2e_fail "$clicks clicks gave $starts starts and $stops stops, expected $starts_expected and $stops_expected"
-e2e_expect_picture $((clicks % 2 ? 2 : 1)) "after $clicks clicks"
+    e2e_fail "expected $starts_expected starts and $stops_expected stops"
+e2e_expect_picture 1 "after $clicks clicks"
 
 # A right click opens the menu even when it follows the last one on the same spot within the
 # double-click time, here after the menu was closed with Escape in between.
 e2e_stop_pid "$stress_pid"
 for seconds in 0.25 0.15; do
-    xdotool mousemove "$left_x" "$middle_y" click 3 sleep "$seconds" key Escape click 3 ||
-        e2e_fail "cannot click"
+    read -r _ width height x y < <(e2e_icon) || e2e_fail "no tray icon"
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) \
+        click 3 sleep "$seconds" key Escape click 3 || e2e_fail "cannot click"
     e2e_poll 30 e2e_popup_menu "$E2E_PID" >/dev/null ||
         e2e_fail "a right click ${seconds}s after the one before did not open the menu"
     e2e_close_tray_menu
     sleep 1
 done
-e2e_expect_picture $((clicks % 2 ? 2 : 1)) "after the right clicks"
+e2e_expect_picture 1 "after the right clicks"
 e2e_running "$E2E_PID" || e2e_fail "the program ended on its own"
