@@ -88,8 +88,6 @@ void TPasLibVlcPlayer::Stop() {
     if (mediaPlayer_) library_.Api().libvlc_media_player_stop(mediaPlayer_);
 }
 
-bool TPasLibVlcPlayer::IsPlay() const { return State() == libvlc_Playing; }
-
 int TPasLibVlcPlayer::State() const {
     if (!mediaPlayer_) return libvlc_NothingSpecial;
     const int state = library_.Api().libvlc_media_player_get_state(mediaPlayer_);

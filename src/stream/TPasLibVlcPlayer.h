@@ -37,8 +37,6 @@ public:
     void Play(const std::u16string& mrl);
     // Ends the current media, capture and output with it.
     void Stop();
-    // True only while libvlc reports the state "playing"; opening and buffering are not.
-    bool IsPlay() const;
     // libvlc's state of the media player (libvlc_state_t); "nothing special" before the first Play.
     int State() const;
     // libvlc's warnings and errors since the last Play began to play.

@@ -28,6 +28,8 @@ public:
     void PlayerEvent(int eventType);
     // The window system's timer, about once a second while Started.
     void TimerTick();
+    // From Started until Stopped or a failure: what the icon shows as running.
+    bool Watching() const { return watching_; }
 
 private:
     void checkState();

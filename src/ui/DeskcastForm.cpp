@@ -40,7 +40,9 @@ void DeskcastForm::Save2Click() {
 
 void DeskcastForm::TrayIcon1Click() {
     reportingErrors([this] {
-        if (PasLibVlcPlayer1.IsPlay()) {
+        // libvlc reports playing only some time after a start: asking it would make a click
+        // during that time start again instead of stopping, against what the icon shows.
+        if (watch_.Watching()) {
             watch_.Stopped();
             PasLibVlcPlayer1.Stop();
             view_.setTrayPicture(kPlay);

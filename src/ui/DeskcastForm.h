@@ -25,10 +25,11 @@ public:
     void FormCreate();
     // Writes the editor's text to the option file.
     void Save2Click();
-    // Starts the broadcast unless libvlc reports playing, in which case it stops it. The picture
-    // and hint change only once the player has taken the request; a started broadcast is watched
-    // until it stops (BroadcastWatch). The first start in a Wayland session warns that only X11
-    // windows are captured, and then starts all the same.
+    // Stops the broadcast when the icon shows one ("Stop BFDeskcast"), whatever libvlc's state,
+    // opening included; otherwise starts one. The picture and hint change only once the player
+    // has taken the request; a started broadcast is watched until it stops (BroadcastWatch). The
+    // first start in a Wayland session warns that only X11 windows are captured, and then starts
+    // all the same.
     void TrayIcon1Click();
     // Hands the option lines that are not comments to the player and plays `mrl`.
     void Play(const std::u16string& mrl);

@@ -162,7 +162,7 @@ protected:
     bool becomesPlaying(TPasLibVlcPlayer& player) {
         for (auto deadline = std::chrono::steady_clock::now() + 20s;
              std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-            if (player.IsPlay()) return true;
+            if (player.State() == libvlc_Playing) return true;
         }
         return false;
     }
@@ -213,7 +213,7 @@ TEST_F(Broadcast, ScreenGoesOutAsMpeg2TransportStreamAndStopsWithStop) {
     EXPECT_TRUE(port.receives(5s)) << "the receiver's socket hears a running broadcast";
 
     player->Stop();
-    EXPECT_FALSE(player->IsPlay());
+    EXPECT_NE(player->State(), libvlc_Playing);
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(port.receives(2s)) << "nothing is sent after the stop";
 

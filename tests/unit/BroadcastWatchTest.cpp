@@ -165,9 +165,8 @@ TEST_F(BroadcastWatchTest, NoTimerWhileIdleAndNoneAfterTheUsersStop) {
     form->TrayIcon1Click();
     form->DispatchPlayerEvent(libvlc_MediaPlayerStopped);
     ticks(BroadcastWatch::kStartGraceTicks);
-    EXPECT_EQ(view.timeline(),
-              (Lines{"libvlc_media_player_get_state", "timer off", "libvlc_media_player_stop",
-                     "posted event 262", "picture 1", "hint Play BFDeskcast"}));
+    EXPECT_EQ(view.timeline(), (Lines{"timer off", "libvlc_media_player_stop", "posted event 262",
+                                      "picture 1", "hint Play BFDeskcast"}));
 }
 
 TEST_F(BroadcastWatchTest, SecondFailureWhileTheBoxIsOpenAddsNoSecondBox) {

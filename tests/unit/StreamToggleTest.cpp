@@ -67,7 +67,6 @@ Lines screenCalls(const Lines& options) {
     return playCalls("libvlc_media_new_location screen://", options);
 }
 
-const Lines kStarted{"picture 2", "hint Stop BFDeskcast"};
 // The first start of a broadcast, while none is watched.
 const Lines kWatchedAndStarted{"timer on", "picture 2", "hint Stop BFDeskcast"};
 const Lines kStopped{"picture 1", "hint Play BFDeskcast"};
@@ -105,38 +104,27 @@ TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLi
                   kWatchedAndStarted);
 }
 
-TEST_F(StreamToggle, ClickWhileNotPlayingStartsAgainWithTheEditorsCurrentLines) {
+// libvlc reports playing only a while after a start; all that time the icon offers "Stop".
+TEST_F(StreamToggle, ClickStopsWhatTheIconShowsRunningWhateverLibVlcReportsAndTheNextStarts) {
     view.editor = u":first";
     form->TrayIcon1Click();
-    view.editor = u"";
-    // Opening and buffering are not playing yet: the click replaces the media being opened.
-    for (int state : {libvlc_NothingSpecial, libvlc_Opening, libvlc_Buffering, libvlc_Paused,
-                      libvlc_Stopped, libvlc_Ended, libvlc_Error}) {
+    for (int state : {libvlc_NothingSpecial, libvlc_Opening, libvlc_Buffering, libvlc_Playing,
+                      libvlc_Paused, libvlc_Stopped, libvlc_Ended, libvlc_Error}) {
         SCOPED_TRACE(state);
         libVlc.setState(state);
         view.clear();
         form->TrayIcon1Click();
+        // libvlc reports the stop (262) on the calling thread; it is passed on to the window
+        // system.
         EXPECT_EQ(view.timeline(),
-                  Lines{"libvlc_media_player_get_state"} + screenCalls({}) + kStarted);
+                  (Lines{"timer off", "libvlc_media_player_stop", "posted event 262"} + kStopped));
+
+        // The next start takes the editor's lines as they are now.
+        view.editor = u":next";
+        view.clear();
+        form->TrayIcon1Click();
+        EXPECT_EQ(view.timeline(), screenCalls({":next"}) + kWatchedAndStarted);
     }
-}
-
-TEST_F(StreamToggle, ClickWhilePlayingStopsAndTheNextOneStartsAgain) {
-    view.editor = u":a";
-    form->TrayIcon1Click();
-    libVlc.setState(libvlc_Playing);
-    view.clear();
-
-    form->TrayIcon1Click();
-    // libvlc reports the stop (262) on the calling thread; it is passed on to the window system.
-    EXPECT_EQ(view.timeline(), (Lines{"libvlc_media_player_get_state", "timer off",
-                                      "libvlc_media_player_stop", "posted event 262"} +
-                                kStopped));
-
-    view.clear();
-    form->TrayIcon1Click();
-    EXPECT_EQ(view.timeline(),
-              Lines{"libvlc_media_player_get_state"} + screenCalls({":a"}) + kWatchedAndStarted);
 }
 
 TEST_F(StreamToggle, PlayTakesAnExistingFileAsAPathAndAnythingElseAsALocation) {
