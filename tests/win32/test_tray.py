@@ -38,14 +38,10 @@ class TrayIconTest(WineTestCase):
             session.wait_tray_picture(2)
             session.wait_tooltip("Stop BFDeskcast")
 
-    def test_second_click_stops_only_while_libvlc_reports_playing(self):
-        # 3 is "playing"; 1 is "opening", when a click starts again instead of stopping.
-        for state, second_click, picture, hint in [
-            (3, ["libvlc_media_player_get_state", "libvlc_media_player_stop"], 1,
-             "Play BFDeskcast"),
-            (1, ["libvlc_media_player_get_state", "libvlc_media_new_location screen://"], 2,
-             "Stop BFDeskcast"),
-        ]:
+    def test_second_click_stops_whatever_libvlc_reports(self):
+        # 3 is "playing"; 1 is "opening": libvlc reports playing only a while after a start, and
+        # all that time the icon offers "Stop".
+        for state in (3, 1):
             with self.subTest(state=state), Session(state_after_play=state) as session:
                 session.start_with_tray_icon()
                 session.click_tray()
@@ -53,11 +49,12 @@ class TrayIconTest(WineTestCase):
                 session.wait_tray_picture(2)
 
                 session.click_tray()
-                last = "libvlc_media_player_stop" if state == 3 else "libvlc_media_player_play"
-                calls = session.wait_calls(last, count=1 if state == 3 else 2)
-                self.assertEqual(calls[first:first + 2], second_click)
-                session.wait_tray_picture(picture)
-                session.wait_tooltip(hint)
+                calls = session.wait_calls("libvlc_media_player_stop")
+                # While libvlc is not playing, the watch asks for its state once a second.
+                after = [call for call in calls[first:] if call != "libvlc_media_player_get_state"]
+                self.assertEqual(after, ["libvlc_media_player_stop"])
+                session.wait_tray_picture(1)
+                session.wait_tooltip("Play BFDeskcast")
 
     def test_double_click_toggles_once(self):
         with Session() as session:
