@@ -1,9 +1,9 @@
 #include "platform/AnsiCodePage.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <iconv.h>
 #include <locale.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -51,6 +51,11 @@ private:
     iconv_t handle_;
 };
 
+// The bytes Windows-1252 leaves undefined, as the C1 controls of the same value.
+bool isUndefinedByte(char16_t c) {
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
 }  // namespace
 
 std::u16string AnsiCodePage::decode(std::string_view bytes) {
@@ -72,21 +77,34 @@ std::u16string AnsiCodePage::decode(std::string_view bytes) {
 
 std::string AnsiCodePage::encode(std::u16string_view text) {
     static thread_local Converter converter("WINDOWS-1252//TRANSLIT", "UTF-16LE");
-    std::string utf16;
-    utf16.reserve(text.size() * 2);
-    for (char16_t c : text) {
-        utf16 += static_cast<char>(c & 0xFF);
-        utf16 += static_cast<char>(c >> 8);
+    const auto encodeRun = [](std::u16string_view run) {
+        std::string utf16;
+        utf16.reserve(run.size() * 2);
+        for (char16_t c : run) {
+            utf16 += static_cast<char>(c & 0xFF);
+            utf16 += static_cast<char>(c >> 8);
+        }
+        return converter.run(utf16, [](std::string& out, std::string_view rest) {
+            out += '?';
+            // A surrogate pair is one character and becomes one "?".
+            const auto unit = [&](std::size_t i) {
+                return char16_t(static_cast<unsigned char>(rest[i]) |
+                                static_cast<unsigned char>(rest[i + 1]) << 8);
+            };
+            const bool pair = rest.size() >= 4 && unit(0) >= 0xD800 && unit(0) <= 0xDBFF &&
+                              unit(2) >= 0xDC00 && unit(2) <= 0xDFFF;
+            return std::min(rest.size(), std::size_t{pair ? 4u : 2u});
+        });
+    };
+    // The C1 controls that decode gives for the five undefined bytes go back to those bytes, as
+    // on Windows, so that a load and a save keep them; glibc would write "?".
+    std::string out;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isUndefinedByte(text[i])) continue;
+        out += encodeRun(text.substr(runStart, i - runStart));
+        out += static_cast<char>(text[i]);
+        runStart = i + 1;
     }
-    return converter.run(utf16, [](std::string& out, std::string_view rest) {
-        out += '?';
-        // A surrogate pair is one character and becomes one "?".
-        const auto unit = [&](std::size_t i) {
-            return char16_t(static_cast<unsigned char>(rest[i]) |
-                            static_cast<unsigned char>(rest[i + 1]) << 8);
-        };
-        const bool pair = rest.size() >= 4 && unit(0) >= 0xD800 && unit(0) <= 0xDBFF &&
-                          unit(2) >= 0xDC00 && unit(2) <= 0xDFFF;
-        return std::min(rest.size(), std::size_t{pair ? 4u : 2u});
-    });
+    return out + encodeRun(text.substr(runStart));
 }

@@ -125,6 +125,8 @@ TEST(OptionFileSave, TextIsWrittenInWindows1252WithoutMark) {
         {u"\u00E9\u20AC\u0178", "\xE9\x80\x9F"},
         {u"\u0100", "A"},      // best fit
         {u"x\u4E2Dy", "x?y"},  // no best fit
+        // The bytes the code page leaves undefined load as C1 controls and save back unchanged.
+        {u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},
     };
     TempFolder folder;
     for (const auto& c : cases) {
