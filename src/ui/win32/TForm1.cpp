@@ -250,7 +250,8 @@ std::uintptr_t TForm1::videoWindow() {
 }
 
 void TForm1::postPlayerEvent(int eventType) {
-    // Only the Playing event is handled, and it comes after the play that created the window.
+    // Events before the first play created the window concern no broadcast yet; after the
+    // teardown cleared it, none may reach a destroyed window.
     std::lock_guard<std::mutex> lock(playerWindowLock_);
     if (PasLibVlcPlayer1) {
         PostMessageW(PasLibVlcPlayer1, kPlayerEventMessage, static_cast<WPARAM>(eventType), 0);
