@@ -32,7 +32,7 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
       Memo1(new QPlainTextEdit(this)),
       PasLibVlcPlayer1(new QWidget(this)),
       PopupMenu1(new QMenu(this)),
-      TrayIcon1(new QSystemTrayIcon(this)),
+      trayHint_(QString::fromUtf16(Messages::kTrayHintInitial)),
       Timer1(new QTimer(this)),
       form_(library, *this, optionFile) {
     setWindowTitle(QStringLiteral("BFDeskcast"));
@@ -60,11 +60,7 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
     connect(Congig, &QAction::triggered, this, &TForm1::CongigClick);
     connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
 
-    TrayIcon1->setIcon(ImageList1[DeskcastForm::kLogo]);
-    TrayIcon1->setToolTip(QString::fromUtf16(Messages::kTrayHintInitial));
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TForm1::onTrayActivated);
     QApplication::instance()->installEventFilter(this);
-    TrayIcon1->show();
 
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { form_.WatchTimerTick(); });
@@ -75,35 +71,69 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
     resize(807, 234 + menuBar()->sizeHint().height());
 }
 
-// Qt's X11 tray reports the press of a button, but a click happens on its release: the toggle
-// and the menu wait for it. A double click reports its second press as DoubleClick, which waits
-// for nothing, so it toggles once.
-void TForm1::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+void TForm1::showTrayIcon(TrayHostWatch::Protocol protocol) {
+    if (protocol == TrayHostWatch::Protocol::StatusNotifierItem) {
+        // Hosts that draw the menu themselves may open it on a single left click and activate
+        // only on a double click (GNOME's AppIndicator): a single click must still start and
+        // stop, so the menu offers the toggle first.
+        toggleItem_ = new QAction(PopupMenu1);
+        connect(toggleItem_, &QAction::triggered, this, [this] { form_.TrayIcon1Click(); });
+        PopupMenu1->insertAction(Congig, toggleItem_);
+        PopupMenu1->insertSeparator(Congig);
+    }
+    TrayIcon1 = new QSystemTrayIcon(this);
+    // Hosts on D-Bus draw the icon's menu themselves and never ask the program to show it.
+    TrayIcon1->setContextMenu(PopupMenu1);
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TForm1::onActivatedOverDBus);
+    setTrayPicture(trayPicture_);
+    TrayIcon1->setToolTip(trayHint_);
+    TrayIcon1->show();
+}
+
+// Clicks that come over D-Bus are over when they arrive: Qt's idea of which buttons are down is
+// stale then (a press that closed a popup elsewhere leaves it believing the left one still is).
+// Hosts report a double click as two or three activations; like the XEmbed tray, where the second
+// press of a double click is no click, they count as one.
+void TForm1::onActivatedOverDBus(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger) {
-        afterRelease(Qt::LeftButton, [this] { form_.TrayIcon1Click(); });
+        const bool partOfDoubleClick = sinceActivation_.isValid() &&
+                                       sinceActivation_.elapsed() < QApplication::doubleClickInterval();
+        sinceActivation_.start();
+        if (!partOfDoubleClick) form_.TrayIcon1Click();
     } else if (reason == QSystemTrayIcon::Context) {
-        afterRelease(Qt::RightButton, [this] { PopupMenu1->popup(QCursor::pos()); });
+        PopupMenu1->popup(QCursor::pos());
     }
 }
 
+// The XEmbed tray window is Qt's own widget (known here by its class name only), which acts on
+// presses: the menu would open, and the toggle run, while the button is still down. A click
+// happens on the release, so its presses are taken here and acted on when the button comes up.
+// A second left press within the double-click time is no click, so a double click toggles once;
+// a right one is a right click of its own, or the menu (and with it Exit) would not open.
+bool TForm1::onTrayWindowMouse(QEvent* event) {
+    const auto button = static_cast<QMouseEvent*>(event)->button();
+    if (button == Qt::LeftButton && event->type() == QEvent::MouseButtonPress) {
+        afterRelease(Qt::LeftButton, [this] { form_.TrayIcon1Click(); });
+    } else if (button == Qt::RightButton) {
+        afterRelease(Qt::RightButton, [this] { PopupMenu1->popup(QCursor::pos()); });
+    } else if (button != Qt::LeftButton) {
+        return false;
+    }
+    return true;
+}
+
 void TForm1::afterRelease(Qt::MouseButton button, std::function<void()> action) {
-    // Tray hosts that speak D-Bus report a click that is already over.
-    if (!(QGuiApplication::mouseButtons() & button)) return action();
     pendingButton_ = button;
     pendingAction_ = std::move(action);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // Qt's X11 tray icon turns a press that follows the last one of the same button within the
-    // double-click time into a double click, and reports none for the right button: the menu
-    // would not open. Each right press is a right click of its own. (The icon's widget is
-    // Qt's own class, known here by its name only.)
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+    const auto type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
         watched->inherits("QSystemTrayIconSys")) {
-        onTrayActivated(QSystemTrayIcon::Context);
+        return onTrayWindowMouse(event);
     }
-    if (event->type() == QEvent::MouseButtonRelease && pendingAction_ &&
+    if (type == QEvent::MouseButtonRelease && pendingAction_ &&
         static_cast<QMouseEvent*>(event)->button() == pendingButton_) {
         std::exchange(pendingAction_, nullptr)();
     }
@@ -148,10 +178,20 @@ bool TForm1::setEditorText(const std::u16string& text) {
     return true;
 }
 
-void TForm1::setTrayPicture(int index) { TrayIcon1->setIcon(ImageList1.at(index)); }
+void TForm1::setTrayPicture(int index) {
+    trayPicture_ = index;
+    // The menu's toggle says what a click would do, as the hint does.
+    if (toggleItem_) {
+        toggleItem_->setText(QString::fromUtf16(index == DeskcastForm::kPause
+                                                    ? Messages::kTrayHintStarted
+                                                    : Messages::kTrayHintStopped));
+    }
+    if (TrayIcon1) TrayIcon1->setIcon(ImageList1.at(index));
+}
 
 void TForm1::setTrayHint(const std::u16string& hint) {
-    TrayIcon1->setToolTip(QString::fromStdU16String(hint));
+    trayHint_ = QString::fromStdU16String(hint);
+    if (TrayIcon1) TrayIcon1->setToolTip(trayHint_);
 }
 
 void TForm1::showErrorBox(const std::string& message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -8,6 +9,7 @@
 
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
+#include "ui/qt/TrayHostWatch.h"
 
 class QAction;
 class QMenu;
@@ -24,6 +26,8 @@ public:
 
     void CongigClick();
     void Close1Click();
+    // Puts the icon into the notification area that has been found; until then there is none.
+    void showTrayIcon(TrayHostWatch::Protocol protocol);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,7 +35,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void onActivatedOverDBus(QSystemTrayIcon::ActivationReason reason);
+    bool onTrayWindowMouse(QEvent* event);
     void afterRelease(Qt::MouseButton button, std::function<void()> action);
     void FormSysCommandMinimize();
 
@@ -49,12 +54,16 @@ private:
     QPlainTextEdit* Memo1;
     QWidget* PasLibVlcPlayer1;
     QMenu* PopupMenu1;
+    QAction* toggleItem_ = nullptr;
     QAction* Congig;
     QAction* Close1;
     QAction* Save1;
     QAction* Save2;
-    QSystemTrayIcon* TrayIcon1;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    int trayPicture_ = DeskcastForm::kLogo;
+    QString trayHint_;
     QTimer* Timer1;
+    QElapsedTimer sinceActivation_;
     Qt::MouseButton pendingButton_ = Qt::NoButton;
     std::function<void()> pendingAction_;
     // Last, so it is destroyed first: the broadcast stops before the tray icon goes.

@@ -14,6 +14,7 @@
 #include "ui/qt/MissingTrayNotice.h"
 #include "ui/qt/TForm1.h"
 #include "ui/qt/TerminationSignals.h"
+#include "ui/qt/TrayHostWatch.h"
 
 int main(int argc, char* argv[]) {
     TerminationSignals::holdBack();
@@ -48,6 +49,11 @@ int main(int argc, char* argv[]) {
         TForm1 form(libVlc, title, OptionFileLocation::forExecutable(executable));
         MissingTrayNotice noTrayNotice(
             title, QString::fromStdString(NoTrayHostText::forExecutable(executable)));
+        TrayHostWatch trayHosts;
+        QObject::connect(&trayHosts, &TrayHostWatch::found, &form, &TForm1::showTrayIcon);
+        QObject::connect(&trayHosts, &TrayHostWatch::missing, &noTrayNotice,
+                         &MissingTrayNotice::show);
+        trayHosts.start();
         // Agreeing to the end of the desktop session: nothing to save, nothing to ask.
         QObject::connect(&application, &QGuiApplication::commitDataRequest,
                          [](QSessionManager&) {});

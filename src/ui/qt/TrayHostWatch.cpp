@@ -1,0 +1,81 @@
+#include "ui/qt/TrayHostWatch.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace {
+// Long enough for a panel that starts with the session to come up.
+constexpr int kGraceMilliseconds = 5000;
+constexpr int kLookDuringGraceMilliseconds = 250;
+// A desktop without a tray may get one at any time (an extension enabled, a panel added).
+constexpr int kLookAfterGraceMilliseconds = 1000;
+constexpr int kAnswerMilliseconds = 1000;
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+}  // namespace
+
+TrayHostWatch::TrayHostWatch() {
+    connect(&look_, &QTimer::timeout, this, &TrayHostWatch::look);
+}
+
+void TrayHostWatch::start() {
+    since_.start();
+    look_.start(kLookDuringGraceMilliseconds);
+    look();
+}
+
+void TrayHostWatch::look() {
+    if (!reportedMissing_ && since_.elapsed() >= kGraceMilliseconds) {
+        reportedMissing_ = true;
+        look_.setInterval(kLookAfterGraceMilliseconds);
+        emit missing();
+    }
+    if (asking_) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return settle(false);
+
+    // What Qt asks the watcher when it makes the icon: only a registered host counts, as a
+    // watcher alone shows nothing.
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    question.setAutoStartService(false);
+    asking_ = true;
+    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(question, kAnswerMilliseconds), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        asking_ = false;
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        settle(reply.isValid() && reply.value().variant().toBool());
+    });
+}
+
+// Qt prefers D-Bus whenever a host is registered there, so this does too.
+void TrayHostWatch::settle(bool statusNotifierHost) {
+    if (!look_.isActive()) return;
+    if (statusNotifierHost) {
+        look_.stop();
+        emit found(Protocol::StatusNotifierItem);
+    } else if (xembedHostPresent()) {
+        look_.stop();
+        emit found(Protocol::XEmbed);
+    }
+}
+
+// An XEmbed tray owns the manager selection of its screen.
+bool TrayHostWatch::xembedHostPresent() const {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return false;
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+    const Atom atom = XInternAtom(display, selection.c_str(), False);
+    return XGetSelectionOwner(display, atom) != None;
+}
