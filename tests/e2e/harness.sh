@@ -537,3 +537,178 @@ e2e_expect_default_stream() {
     [ "$found" = "mpeg2video 720 576 25/1" ] ||
         e2e_fail "$1: received '$found', expected 'mpeg2video 720 576 25/1'"
 }
+
+# ---------------------------------------------------------------------------------------------
+# Tray hosts by name
+#
+# The desktops' matrix runs the same steps on every tray host through one set of functions per
+# host id ID: e2e_host_start_ID starts the host and waits until it shows icons; e2e_host_icon_ID
+# prints "X Y WIDTH HEIGHT" of the icon's picture as the host draws it; e2e_host_open_menu_ID
+# opens the icon's menu as a user of that desktop does; e2e_host_choose_ID N activates item N of
+# the open menu (separators not counted); e2e_host_menu_open_ID tells whether it is open. trayer's
+# are here; the desktops' hosts are in hosts/. E2E_HOST names the host of the test.
+
+# A session bus of the test's own, for hosts that speak D-Bus and for the program started after it.
+e2e_start_session_bus() {
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && return 0
+    e2e_require dbus-daemon gdbus
+    local file="$E2E_TMP/session-bus.address"
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$file" \
+        >>"$E2E_TMP/dbus.log" 2>&1 &
+    e2e_track $!
+    e2e_poll 30 grep -q . "$file" || e2e_fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$file")
+}
+
+# Succeeds once a host has registered with the bus's StatusNotifierWatcher.
+e2e_sni_host_registered() {
+    [ "$(e2e_bus_call org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
+        IsStatusNotifierHostRegistered)" = "(<true>,)" ]
+}
+
+e2e_host_start_trayer() { e2e_start_tray; }
+
+e2e_host_icon_trayer() {
+    local window width height x y
+    read -r window width height x y < <(e2e_icon) || return 1
+    echo "$((x + (width - 16) / 2)) $((y + (height - 16) / 2)) 16 16"
+}
+
+e2e_host_open_menu_trayer() { e2e_open_tray_menu; }
+
+# The program's own menu opens with no item active: the first Down selects the first item.
+e2e_host_choose_trayer() {
+    local keys=() i
+    for ((i = 0; i <= $1; i++)); do keys+=(Down); done
+    xdotool key --delay 80 "${keys[@]}" Return || e2e_fail "cannot choose item $1 of the menu"
+}
+
+e2e_host_menu_open_trayer() { e2e_popup_menu "$E2E_PID" >/dev/null; }
+
+for e2e_host_file in "$(dirname "${BASH_SOURCE[0]}")"/hosts/*.sh; do
+    # shellcheck source=/dev/null
+    source "$e2e_host_file"
+done
+unset e2e_host_file
+
+# Calls the function WHAT of the test's host: e2e_host icon, e2e_host choose 2, ...
+e2e_host() {
+    local what=$1
+    shift
+    "e2e_host_${what}_$E2E_HOST" "$@"
+}
+
+e2e_host_wait_icon() {
+    e2e_poll "${1:-60}" e2e_host icon >/dev/null || e2e_fail "no icon on $E2E_HOST"
+}
+
+# Clicks the icon on the test's host: BUTTON (1 left, 3 right) and COUNT clicks.
+e2e_host_click() {
+    local button=$1 count=${2:-1} x y width height
+    read -r x y width height < <(e2e_host icon) || e2e_fail "no icon on $E2E_HOST to click"
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) \
+        click --repeat "$count" --delay 120 "$button" || e2e_fail "cannot click the icon"
+    # Off the icon, so that no tooltip covers it.
+    [ "$button" = 1 ] && xdotool mousemove 500 500
+    return 0
+}
+
+# Prints which tray picture (0, 1 or 2) the host draws, "none" without an icon, "unknown" when it
+# is none of them. Hosts draw the 16-pixel pictures at their own size, so what is shown is scaled
+# back to 16 pixels and each picture laid over the background of the shown one's corner.
+e2e_host_picture() {
+    local x y width height
+    read -r x y width height < <(e2e_host icon) || { echo none; return; }
+    local shot="$E2E_TMP/host-icon.png"
+    timeout 10 import -window root -crop "${width}x${height}+$x+$y" +repage "$shot" \
+        2>/dev/null || { echo none; return; }
+    local background
+    background=$(convert "$shot" -format '%[pixel:p{0,0}]' info:) || { echo none; return; }
+    convert "$shot" -resize '16x16!' "$E2E_TMP/host-shown.png" || { echo none; return; }
+    local k best=unknown best_diff=999999 runner_up=999999 diff
+    for k in 0 1 2; do
+        convert "$E2E_RES/tray$k.png" -background "$background" -flatten "$E2E_TMP/host-ref$k.png"
+        diff=$(compare -metric AE -fuzz 20% "$E2E_TMP/host-shown.png" "$E2E_TMP/host-ref$k.png" \
+            null: 2>&1 | awk '{ print int($1) }')
+        if [ "$diff" -lt "$best_diff" ]; then
+            runner_up=$best_diff
+            best_diff=$diff
+            best=$k
+        elif [ "$diff" -lt "$runner_up" ]; then
+            runner_up=$diff
+        fi
+    done
+    if [ "$best_diff" -le 40 ] && [ "$runner_up" -ge $((best_diff + 60)) ]; then
+        echo "$best"
+    else
+        echo unknown
+    fi
+}
+
+e2e_host_picture_is() { [ "$(e2e_host_picture)" = "$1" ]; }
+
+e2e_host_expect_picture() {
+    e2e_poll 30 e2e_host_picture_is "$1" ||
+        e2e_fail "$2: $E2E_HOST shows picture '$(e2e_host_picture)', expected $1"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The icon's item on D-Bus (StatusNotifierItem), where the hosts of the desktops read it
+
+e2e_bus_call() {
+    local destination=$1 path=$2 method=$3
+    shift 3
+    timeout 10 gdbus call --session --dest "$destination" --object-path "$path" \
+        --method "$method" -- "$@" 2>>"$E2E_TMP/gdbus.log"
+}
+
+# Prints the bus name of the program's item: of the items the watcher lists, the one whose
+# connection belongs to the program's process (a host may register items of its own).
+e2e_sni_item() {
+    local entry name pid
+    for entry in $(e2e_bus_call org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
+        RegisteredStatusNotifierItems | grep -oE "'[^']+'" | tr -d "'"); do
+        name=${entry%%/*}
+        pid=$(e2e_bus_call org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.GetConnectionUnixProcessID "$name" |
+            sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
+        [ "$pid" = "$E2E_PID" ] && { echo "$name"; return 0; }
+    done
+    return 1
+}
+
+e2e_sni_property() {
+    local item
+    item=$(e2e_sni_item) || return 1
+    e2e_bus_call "$item" /StatusNotifierItem org.freedesktop.DBus.Properties.Get \
+        org.kde.StatusNotifierItem "$1"
+}
+
+# The tooltip's title: the hint.
+e2e_sni_hint() {
+    e2e_sni_property ToolTip | sed -n "s/^(<('[^']*', @\?a(iiay) \[[^]]*\], '\([^']*\)'.*/\1/p"
+}
+
+# The labels of the exported menu, one a line, a separator as an empty line.
+e2e_sni_menu_labels() {
+    local item path
+    item=$(e2e_sni_item) || return 1
+    path=$(e2e_sni_property Menu | sed -n "s/^(<objectpath '\([^']*\)'>,)$/\1/p")
+    [ -n "$path" ] || return 1
+    e2e_bus_call "$item" "$path" com.canonical.dbusmenu.GetLayout 0 -1 "['label', 'type']" |
+        grep -oE "<\([0-9]+, \{[^}]*\}" |
+        sed -E "/'type': <'separator'>/s/.*//; s/.*'label': <'([^']*)'>.*/\1/"
+}
+
+# The hint and the menu's toggle both say what the next click does.
+e2e_sni_expect_toggle_texts() {
+    local expected=$1 what=$2 hint first
+    e2e_poll 10 eval '[ "$(e2e_sni_hint)" = "$expected" ]' ||
+        e2e_fail "$what: the hint is '$(e2e_sni_hint)', expected '$expected'"
+    first=$(e2e_sni_menu_labels | head -n 1)
+    [ "$first" = "${3:-$expected}" ] ||
+        e2e_fail "$what: the menu's first item is '$first', expected '${3:-$expected}'"
+}
