@@ -1,36 +1,48 @@
 #!/usr/bin/env bash
 # Installs the Debian packages BFDeskcast needs: "run" for building, packaging and running the
-# program, "test" for everything the test suite uses as well (Xvfb, a tray host, the receiver,
-# Wine).
+# program, "test" for everything the test suite uses as well (Xvfb, the tray hosts of the common
+# desktops, the receiver, Wine).
 set -euo pipefail
 
 run_packages=(
-    cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libvlc-dev libgtest-dev
+    cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libx11-dev libvlc-dev libgtest-dev
     libvlc5 vlc-plugin-base vlc-plugin-access-extra dpkg-dev
 )
 test_packages=(
     "${run_packages[@]}"
     xvfb xauth trayer openbox xdotool wmctrl x11-utils xclip imagemagick ffmpeg socat iproute2 procps
-    python3 python3-xlib libx11-dev
+    python3 python3-xlib dbus-daemon libglib2.0-bin
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
     desktop-file-utils appstream
     clang libclang-rt-dev stress-ng
 )
+# The desktops' own tray hosts, without what their full desktops would recommend: xfce4-panel,
+# gtk-sni-tray with its watcher, GNOME Shell with the AppIndicator extension, KDE Plasma's shell.
+host_packages=(
+    xfce4-panel haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils
+    gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop kded5
+)
 
 case "${1:-run}" in
-    run) packages=("${run_packages[@]}") ;;
-    test) packages=("${test_packages[@]}") ;;
+    run) packages=("${run_packages[@]}") hosts=() ;;
+    test) packages=("${test_packages[@]}") hosts=("${host_packages[@]}") ;;
     *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing() {
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            echo "$package"
+    done
+}
+mapfile -t missing_packages < <(missing "${packages[@]}")
+mapfile -t missing_hosts < <(missing "${hosts[@]}")
+[ ${#missing_packages[@]} -eq 0 ] && [ ${#missing_hosts[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+install=($sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq)
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+[ ${#missing_packages[@]} -eq 0 ] || "${install[@]}" "${missing_packages[@]}"
+[ ${#missing_hosts[@]} -eq 0 ] || "${install[@]}" --no-install-recommends "${missing_hosts[@]}"
