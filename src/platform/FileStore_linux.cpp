@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <utility>
 
 namespace {
@@ -37,6 +39,22 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// Creates a file of a new name beside `path`, as any new file of the user is created: mode 0666
+// less the umask (or the folder's default ACL). mkstemp's fixed 0600 would leave a new cfg.ini
+// private even where the user's umask shares new files.
+Descriptor createBeside(const std::string& path, std::string& created) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = path + ".";
+        for (int i = 0; i < 6; ++i) created += kLetters[entropy() % (sizeof kLetters - 1)];
+        const int fd =
+            open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return Descriptor(fd);
+    }
+    return Descriptor(-1);
 }
 
 }  // namespace
@@ -75,23 +93,24 @@ void FileStore::replace(const std::filesystem::path& file, std::string_view byte
                             : file;
     const auto& path = target.empty() ? file : target;
 
-    mode_t mode = 0644;
+    std::optional<mode_t> keptMode;
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) throw failure(FileError::Stage::Create, EISDIR);
         if (access(path.c_str(), W_OK) != 0) throw failure(FileError::Stage::Create, errno);
         // Root may write anything; a file without write permission is still refused.
         if ((existing.st_mode & 0222) == 0) throw failure(FileError::Stage::Create, EACCES);
-        mode = existing.st_mode & 07777;
+        keptMode = existing.st_mode & 07777;
     } else if (errno != ENOENT) {
         throw failure(FileError::Stage::Create, errno);
     }
 
-    std::string temporary = path.string() + ".XXXXXX";
-    Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    Descriptor fd(createBeside(path.string(), temporary));
     if (fd.get() < 0) throw failure(FileError::Stage::Create, errno);
-    const bool written = fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes) &&
-                         fsync(fd.get()) == 0 && close(fd.release()) == 0;
+    const bool written = (!keptMode || fchmod(fd.get(), *keptMode) == 0) &&
+                         writeAll(fd.get(), bytes) && fsync(fd.get()) == 0 &&
+                         close(fd.release()) == 0;
     if (!written) {
         const int error = errno;
         unlink(temporary.c_str());

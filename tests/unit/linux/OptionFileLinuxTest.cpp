@@ -1,6 +1,6 @@
 // What the option file means on Linux: only a regular file of sensible size is read; a save
-// refusal carries the system's wording, a failed write leaves the old file whole, and the file's
-// own permissions and links are kept.
+// refusal carries the system's wording, a failed write leaves the old file whole, the file's own
+// permissions and links are kept, and a new file gets the user's umask.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "../FileBytes.h"
@@ -33,6 +35,12 @@ std::string saveError(const std::filesystem::path& file, const std::u16string& t
         return error.what();
     }
     return "saved";
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
 }
 
 std::size_t entriesIn(const std::filesystem::path& folder) {
@@ -172,14 +180,34 @@ TEST(OptionFileSaveOnLinux, ReplacedFileKeepsItsPermissionsAndItsLink) {
     EXPECT_EQ(entriesIn(folder.path()), 2u);
 }
 
-TEST(OptionFileSaveOnLinux, NewFileIsReadableByOthers) {
-    TempFolder folder;
-    const mode_t previous = umask(0022);
-    OptionFile::save(folder / "cfg.ini", u"new");
-    umask(previous);
-    struct stat info {};
-    ASSERT_EQ(stat((folder / "cfg.ini").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u) << "not the temporary file's private mode";
+// A new file gets the mode of any new file the user makes; one that exists keeps its own.
+TEST(OptionFileSaveOnLinux, NewFileFollowsTheUmaskAndAnExistingFileKeepsItsMode) {
+    const struct {
+        mode_t umask;
+        std::optional<mode_t> existing;
+        mode_t mode;
+    } cases[] = {
+        {0077, std::nullopt, 0600}, {0022, std::nullopt, 0644}, {0002, std::nullopt, 0664},
+        {0077, 0664, 0664},         {0022, 0600, 0600},         {0000, 0640, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("umask " + octal(c.umask) + ", existing file " +
+                     (c.existing ? octal(*c.existing) : "none"));
+        TempFolder folder;
+        const auto file = folder / "cfg.ini";
+        if (c.existing) {
+            writeBytes(file, "old");
+            ASSERT_EQ(chmod(file.c_str(), *c.existing), 0);
+        }
+        const mode_t previous = umask(c.umask);
+        const std::string error = saveError(file, u"new");
+        umask(previous);
+        ASSERT_EQ(error, "saved");
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(entriesIn(folder.path()), 1u);
+    }
 }
 
 TEST(OptionFileSaveOnLinux, CharacterOutsideTheBasicPlaneIsOneQuestionMark) {
