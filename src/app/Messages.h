@@ -7,6 +7,8 @@ inline constexpr char16_t kOnlyOneInstance[] = u"Allow only one instance of a pr
 inline constexpr char16_t kTrayHintInitial[] = u"BFDeskcast";
 inline constexpr char16_t kTrayHintStarted[] = u"Stop BFDeskcast";
 inline constexpr char16_t kTrayHintStopped[] = u"Play BFDeskcast";
+inline constexpr char kLibraryCutShort[] =
+    "the file is cut short (its program headers reach past its end)";
 inline constexpr char kStreamWriteError[] = "Stream write error";
 inline constexpr char kCannotStart[] = "libvlc cannot start the broadcast";
 inline constexpr char kCannotStartNoReason[] =

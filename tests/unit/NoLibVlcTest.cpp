@@ -11,6 +11,7 @@
 #include "RecordingLibVlc.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
+#include "app/Messages.h"
 #include "app/UserError.h"
 #include "platform/LibVlcLoader.h"
 #include "stream/TPasLibVlc.h"
@@ -27,19 +28,33 @@ const std::string kReason = "Library not found libvlc.so.5, dlerror() = ";
 #ifndef _WIN32
 // First: once a test has loaded a libvlc, the bare name finds that one.
 TEST(WithoutLibVlc, ALibraryBesideTheProgramThatDoesNotLoadIsNamedWithItsFault) {
-    TempFolder executableFolder;
-    const auto broken = executableFolder / "libvlc.so.5";
-    writeBytes(broken, "not a shared object");
-    try {
-        LibVlcLoader::load(executableFolder.path());
-        ADD_FAILURE() << "loaded";
-    } catch (const UserError& error) {
-        const std::string message = error.what();
-        const std::string besideReason = kReason + broken.string() + ": ";
-        EXPECT_EQ(message.substr(0, besideReason.size()), besideReason) << message;
-        const auto systemReason = message.find("; ", besideReason.size());
-        ASSERT_NE(systemReason, std::string::npos) << message;
-        EXPECT_GT(message.size(), systemReason + 2) << "the system's search follows: " << message;
+    const std::string library = readBytes(TEST_PATH(RECORDING_LIBVLC_FILE));
+    ASSERT_GT(library.size(), 4096u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string fault;  // empty: dlopen's own words
+    } cases[] = {
+        {"not a shared object", "not a shared object", ""},
+        {"cut after its headers", library.substr(0, 1024), Messages::kLibraryCutShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder executableFolder;
+        const auto broken = executableFolder / "libvlc.so.5";
+        writeBytes(broken, c.bytes);
+        try {
+            LibVlcLoader::load(executableFolder.path());
+            ADD_FAILURE() << "loaded";
+        } catch (const UserError& error) {
+            const std::string message = error.what();
+            const std::string besideReason = kReason + broken.string() + ": " + c.fault;
+            EXPECT_EQ(message.substr(0, besideReason.size()), besideReason) << message;
+            const auto systemReason = message.find("; ", besideReason.size());
+            ASSERT_NE(systemReason, std::string::npos) << message;
+            EXPECT_GT(message.size(), systemReason + 2)
+                << "the system's search follows: " << message;
+        }
     }
 }
 #endif
