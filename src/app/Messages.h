@@ -9,6 +9,20 @@ inline constexpr char16_t kTrayHintStarted[] = u"Stop BFDeskcast";
 inline constexpr char16_t kTrayHintStopped[] = u"Play BFDeskcast";
 inline constexpr char kLibraryCutShort[] =
     "the file is cut short (its program headers reach past its end)";
+// Why the mark of the one running instance cannot be made, said after kMemoryError.
+inline constexpr char kMarkerNoFolder[] =
+    "No private folder can hold the lock file that lets only one instance run:";
+inline constexpr char kMarkerRuntimeUnset[] = "XDG_RUNTIME_DIR is not set";
+inline constexpr char kMarkerRuntimeRelative[] = "XDG_RUNTIME_DIR is not an absolute path";
+inline constexpr char kMarkerNoHome[] =
+    "neither XDG_STATE_HOME nor HOME is set, and the user database gives no home folder";
+inline constexpr char kMarkerNotAFolder[] = "is not a folder";
+inline constexpr char kMarkerOtherOwner[] = "belongs to another user";
+inline constexpr char kMarkerOpenToOthers[] = "is open to other users";
+inline constexpr char kMarkerCannotMake[] = "cannot be made";
+inline constexpr char kMarkerCannotOpen[] = "Cannot open the lock file";
+inline constexpr char kMarkerNotAFile[] = "is not a regular file, so it cannot be the lock file";
+inline constexpr char kMarkerCannotLock[] = "Cannot lock the lock file";
 inline constexpr char kStreamWriteError[] = "Stream write error";
 inline constexpr char kCannotStart[] = "libvlc cannot start the broadcast";
 inline constexpr char kCannotStartNoReason[] =

@@ -7,8 +7,12 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "app/Messages.h"
+#include "text/UnicodeText.h"
 
 // The marker is an exclusive lock on a file in a folder only this user can write: the user's
 // runtime folder, or else a folder of our own under the user's state folder, never a name in a
@@ -17,10 +21,19 @@
 // session of a desktop program.
 namespace {
 
-bool isPrivateFolder(const std::string& folder) {
+// Why the last create() failed, in the user's words; empty when it did not.
+std::string failureReason;
+
+std::string inQuotes(const std::string& path) { return "\"" + path + "\""; }
+
+// Why `folder` cannot hold the marker; empty when it can.
+std::string privateFolderProblem(const std::string& folder) {
     struct stat info {};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 0077) == 0;
+    if (lstat(folder.c_str(), &info) != 0) return inQuotes(folder) + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return inQuotes(folder) + " " + Messages::kMarkerNotAFolder;
+    if (info.st_uid != getuid()) return inQuotes(folder) + " " + Messages::kMarkerOtherOwner;
+    if ((info.st_mode & 0077) != 0) return inQuotes(folder) + " " + Messages::kMarkerOpenToOthers;
+    return "";
 }
 
 std::string absoluteVariable(const char* name) {
@@ -34,27 +47,52 @@ std::string homeFolder() {
     return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
 }
 
-// $XDG_STATE_HOME/bfdeskcast, by default ~/.local/state/bfdeskcast.
-std::string stateFolder() {
+// $XDG_STATE_HOME/bfdeskcast, by default ~/.local/state/bfdeskcast; empty with `problem` said.
+std::string stateFolder(std::string& problem) {
     std::string base = absoluteVariable("XDG_STATE_HOME");
     if (base.empty()) {
         const std::string home = homeFolder();
-        if (home.empty()) return "";
+        if (home.empty()) {
+            problem = Messages::kMarkerNoHome;
+            return "";
+        }
         base = home + "/.local/state";
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(base, ignored);
+    std::error_code error;
+    std::filesystem::create_directories(base, error);
+    if (error) {
+        problem = inQuotes(base) + " " + Messages::kMarkerCannotMake + ": " + error.message();
+        return "";
+    }
     const std::string folder = base + "/bfdeskcast";
-    mkdir(folder.c_str(), 0700);
-    return isPrivateFolder(folder) ? folder : "";
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem =
+            inQuotes(folder) + " " + Messages::kMarkerCannotMake + ": " + std::strerror(errno);
+        return "";
+    }
+    problem = privateFolderProblem(folder);
+    return problem.empty() ? folder : "";
+}
+
+std::string runtimeFolder(std::string& problem) {
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    if (!value || !*value) {
+        problem = Messages::kMarkerRuntimeUnset;
+    } else if (value[0] != '/') {
+        problem = Messages::kMarkerRuntimeRelative;
+    } else {
+        problem = privateFolderProblem(value);
+    }
+    return problem.empty() ? value : "";
 }
 
 std::string markerFolder() {
-    if (const std::string runtime = absoluteVariable("XDG_RUNTIME_DIR");
-        !runtime.empty() && isPrivateFolder(runtime)) {
-        return runtime;
-    }
-    return stateFolder();
+    std::string runtimeProblem, stateProblem;
+    if (std::string runtime = runtimeFolder(runtimeProblem); !runtime.empty()) return runtime;
+    if (std::string state = stateFolder(stateProblem); !state.empty()) return state;
+    failureReason =
+        std::string(Messages::kMarkerNoFolder) + " " + runtimeProblem + "; " + stateProblem + ".";
+    return "";
 }
 
 // One name per X server: "unix:0", ":0" and ":0.0" all reach display 0 of this machine, and the
@@ -77,21 +115,36 @@ std::string sessionName() {
 }  // namespace
 
 InstanceMarker::Result InstanceMarker::create() {
+    failureReason.clear();
     const std::string folder = markerFolder();
     if (folder.empty()) return Result::Failed;
     const std::string path = folder + "/Brightfold Deskcast " + sessionName() + ".lock";
     // Held open until the process ends: the lock is the marker.
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) return Result::Failed;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+    if (fd < 0 && errno != EISDIR && errno != ELOOP) {
+        failureReason = std::string(Messages::kMarkerCannotOpen) + " " + inQuotes(path) + ": " +
+                        std::strerror(errno) + ".";
+        return Result::Failed;
+    }
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) close(fd);
+        failureReason = inQuotes(path) + " " + Messages::kMarkerNotAFile + ".";
         return Result::Failed;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const int error = errno;
         close(fd);
-        return held ? Result::AlreadyExists : Result::Failed;
+        if (error == EWOULDBLOCK) return Result::AlreadyExists;
+        failureReason = std::string(Messages::kMarkerCannotLock) + " " + inQuotes(path) + ": " +
+                        std::strerror(error) + ".";
+        return Result::Failed;
     }
     return Result::Created;
+}
+
+std::string InstanceMarker::failureText() {
+    std::string text = UnicodeText::toUtf8(Messages::kMemoryError);
+    if (!failureReason.empty()) text += "\n\n" + failureReason;
+    return text;
 }

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "app/Messages.h"
+#include "text/UnicodeText.h"
+
 // A file mapping backed by the paging file, never mapped: only its name counts. The handle is
 // deliberately never closed, so the name lives exactly as long as this process. Without a
 // namespace prefix the name belongs to the logon session, so each session runs its own instance.
@@ -11,3 +14,5 @@ InstanceMarker::Result InstanceMarker::create() {
     if (!marker) return Result::Failed;
     return GetLastError() == ERROR_ALREADY_EXISTS ? Result::AlreadyExists : Result::Created;
 }
+
+std::string InstanceMarker::failureText() { return UnicodeText::toUtf8(Messages::kMemoryError); }

@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
 
         switch (InstanceMarker::create()) {
             case InstanceMarker::Result::Failed:
-                MessageBox::plain(title, QString::fromUtf16(Messages::kMemoryError));
+                MessageBox::plain(title, QString::fromStdString(InstanceMarker::failureText()));
                 return 0;
             case InstanceMarker::Result::AlreadyExists:
                 MessageBox::plain(title, QString::fromUtf16(Messages::kOnlyOneInstance));

@@ -29,7 +29,7 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 class Probe {
 public:
-    Probe(const Environment& changes, bool hold) {
+    Probe(const Environment& changes, bool hold, bool stranger = false) {
         std::vector<std::string> variables;
         for (char** v = environ; *v; ++v) {
             const std::string variable = *v;
@@ -45,7 +45,11 @@ public:
         envp.push_back(nullptr);
         char program[] = INSTANCE_MARKER_PROBE;
         char holdArgument[] = "hold";
-        char* argv[] = {program, hold ? holdArgument : nullptr, nullptr};
+        char strangerArgument[] = "stranger";
+        std::vector<char*> argv{program};
+        if (hold) argv.push_back(holdArgument);
+        if (stranger) argv.push_back(strangerArgument);
+        argv.push_back(nullptr);
 
         int input[2], output[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
@@ -54,7 +58,7 @@ public:
         if (pid_ == 0) {
             dup2(input[0], STDIN_FILENO);
             dup2(output[1], STDOUT_FILENO);
-            execve(program, argv, envp.data());
+            execve(program, argv.data(), envp.data());
             _exit(127);
         }
         close(input[0]);
@@ -72,7 +76,10 @@ public:
     }
 
     // The probe's outcome; empty if it said nothing within ten seconds.
-    std::string outcome() {
+    std::string outcome() { return line(); }
+    // After a failure: the text for the user, "\\n" for each line break.
+    std::string failureText() { return line(); }
+    std::string line() {
         std::string line;
         pollfd ready{fromProbe_, POLLIN, 0};
         char c;
@@ -242,6 +249,68 @@ TEST_F(InstanceMarker, StateFolderOthersCanWriteIsNotUsed) {
     std::filesystem::create_directories(home / ".local/state/bfdeskcast");
     std::filesystem::permissions(home / ".local/state/bfdeskcast", std::filesystem::perms::all);
     EXPECT_EQ(once(":7"), "Failed");
+}
+
+// "Memory error!" alone left the user nothing to act on: the reason follows it.
+TEST_F(InstanceMarker, FailureSaysWhyAfterMemoryError) {
+    const std::string noFolder =
+        "Memory error!\\n\\nNo private folder can hold the lock file that lets only one instance "
+        "run: ";
+    const std::string state = (home / ".local/state/bfdeskcast").string();
+    const std::string notAFolder = (home / "file").string();
+    std::ofstream(notAFolder) << "a file";
+    const struct {
+        const char* name;
+        Environment changes;
+        bool stranger;
+        void (*prepare)(const std::string& runtime, const std::string& state);
+        std::string text;
+    } cases[] = {
+        {"no runtime folder and no home",
+         {{"XDG_RUNTIME_DIR", std::nullopt}, {"HOME", std::nullopt}},
+         true,
+         [](const std::string&, const std::string&) {},
+         noFolder + "XDG_RUNTIME_DIR is not set; neither XDG_STATE_HOME nor HOME is set, and the "
+                    "user database gives no home folder."},
+        {"folders open to others",
+         {},
+         false,
+         [](const std::string& runtime, const std::string& state) {
+             std::filesystem::create_directories(state);
+             chmod(state.c_str(), 0777);
+             chmod(runtime.c_str(), 0777);
+         },
+         noFolder + "\"" + folder + "\" is open to other users; \"" + state +
+             "\" is open to other users."},
+        {"state folder cannot be made",
+         {{"XDG_RUNTIME_DIR", "run"}, {"XDG_STATE_HOME", notAFolder + "/state"}},
+         false,
+         [](const std::string&, const std::string&) {},
+         noFolder + "XDG_RUNTIME_DIR is not an absolute path; \"" + notAFolder +
+             "/state\" cannot be made: Not a directory."},
+        {"a folder in the lock file's place",
+         {},
+         false,
+         [](const std::string& runtime, const std::string&) {
+             mkdir((runtime + "/Brightfold Deskcast :7.lock").c_str(), 0700);
+         },
+         "Memory error!\\n\\n\"" + folder +
+             "/Brightfold Deskcast :7.lock\" is not a regular file, so it cannot be the lock "
+             "file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / ".local");
+        std::filesystem::remove_all(runtime / "Brightfold Deskcast :7.lock");
+        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+        c.prepare(folder, state);
+        Environment environment = session(":7");
+        for (const auto& [name, value] : c.changes) environment[name] = value;
+
+        Probe probe(environment, false, c.stranger);
+        ASSERT_EQ(probe.outcome(), "Failed");
+        EXPECT_EQ(probe.failureText(), c.text);
+    }
 }
 
 }  // namespace
