@@ -20,8 +20,8 @@ public:
     using EventPoster = std::function<void(int eventType)>;
 
     TPasLibVlcPlayer(TPasLibVlc& library, WindowProvider videoWindow, EventPoster postEvent);
-    // Stops forwarding events, stops the media player, waits 100 ms for libvlc's threads to
-    // settle, detaches from the events and releases the media player.
+    // Stops forwarding events, stops the media player, blocks for the program's fixed 100 ms,
+    // detaches from the events and releases the media player.
     ~TPasLibVlcPlayer();
     TPasLibVlcPlayer(const TPasLibVlcPlayer&) = delete;
     TPasLibVlcPlayer& operator=(const TPasLibVlcPlayer&) = delete;

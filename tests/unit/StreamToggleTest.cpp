@@ -164,7 +164,7 @@ TEST_F(StreamToggle, TeardownStopsDetachesAndReleasesThePlayerBeforeTheInstance)
     EXPECT_EQ(view.timeline(), Lines{"libvlc_media_player_stop"} +
                                    eventCalls("libvlc_event_detach") +
                                    Lines{"libvlc_media_player_release"});
-    EXPECT_GE(elapsed, std::chrono::milliseconds(100)) << "libvlc's threads get time to settle";
+    EXPECT_GE(elapsed, std::chrono::milliseconds(100)) << "the program's fixed pause at teardown";
 
     view.clear();
     library.reset();
