@@ -1,30 +1,26 @@
 #include "ui/DeskcastForm.h"
 
-#include "app/ErrorBoxText.h"
-#include "app/Messages.h"
 #include "options/OptionFile.h"
 #include "options/OptionList.h"
-#include "platform/DesktopSession.h"
+#include "ui/EventLoop.h"
 #include "ui/FormView.h"
 
-DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, OptionFileLocation optionFile)
+DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, EventLoop& loop,
+                           OptionFileLocation optionFile)
     : view_(view),
+      loop_(loop),
+      errors_(view),
       optionFile_(std::move(optionFile)),
       PasLibVlcPlayer1(
           library, [&view] { return view.videoWindow(); },
-          [&view](int eventType) { view.postPlayerEvent(eventType); }),
-      watch_(PasLibVlcPlayer1, view) {
-    // The player's Playing event needs no handler of its own: the watch follows every event.
+          [this](int eventType) {
+              loop_.post([this, eventType] {
+                  errors_([this, eventType] { DispatchPlayerEvent(eventType); });
+              });
+          }),
+      broadcast_(PasLibVlcPlayer1, view, loop, errors_, [this] { Play(u"screen://"); }) {
+    // The player's Playing event needs no handler of its own: the broadcast follows every event.
     PasLibVlcPlayer1.OnMediaPlayerPlaying = [] {};
-}
-
-template <typename Handler>
-void DeskcastForm::reportingErrors(Handler handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        view_.showErrorBox(ErrorBoxText::from(error.what()));
-    }
 }
 
 void DeskcastForm::FormCreate() {
@@ -35,43 +31,16 @@ void DeskcastForm::FormCreate() {
 }
 
 void DeskcastForm::Save2Click() {
-    reportingErrors([this] { OptionFile::save(optionFile_, view_.editorText()); });
+    errors_([this] { OptionFile::save(optionFile_, view_.editorText()); });
 }
 
 void DeskcastForm::TrayIcon1Click() {
-    reportingErrors([this] {
-        // libvlc reports playing only some time after a start: asking it would make a click
-        // during that time start again instead of stopping, against what the icon shows.
-        if (watch_.Watching()) {
-            watch_.Stopped();
-            PasLibVlcPlayer1.Stop();
-            view_.setTrayPicture(kPlay);
-            view_.setTrayHint(Messages::kTrayHintStopped);
-        } else {
-            warnOfPartialCaptureOnce();
-            try {
-                Play(u"screen://");
-            } catch (...) {
-                // Whatever ran before has been replaced all the same.
-                watch_.Stopped();
-                throw;
-            }
-            watch_.Started();
-            view_.setTrayPicture(kPause);
-            view_.setTrayHint(Messages::kTrayHintStarted);
-        }
-    });
-}
-
-void DeskcastForm::warnOfPartialCaptureOnce() {
-    if (warnedOfPartialCapture_ || !DesktopSession::isWayland()) return;
-    warnedOfPartialCapture_ = true;
-    view_.showErrorBox(Messages::kWaylandCapture);
+    errors_([this] { broadcast_.Toggle(); });
 }
 
 void DeskcastForm::DispatchPlayerEvent(int eventType) {
     PasLibVlcPlayer1.DispatchEvent(eventType);
-    watch_.PlayerEvent(eventType);
+    broadcast_.PlayerEvent(eventType);
 }
 
 void DeskcastForm::Play(const std::u16string& mrl) {

@@ -3,8 +3,15 @@
 #include <cstdint>
 #include <string>
 
-// What the portable form needs from a window system. Everything here is called on the UI thread,
-// except postPlayerEvent.
+// The tray pictures, in the order of the tray image list.
+enum class TrayPicture { Logo = 0, Play = 1, Pause = 2 };
+
+// A message box while the program runs: an error stops what the user asked for; a warning
+// precedes what goes ahead all the same.
+enum class BoxKind { Error, Warning };
+
+// What the portable form needs from a window system's view. Everything here is called on the UI
+// thread and returns without running the window system's events: the core is never re-entered.
 class FormView {
 public:
     virtual ~FormView() = default;
@@ -14,19 +21,14 @@ public:
     // False when the editor could not take the text; it then holds whatever it held before.
     virtual bool setEditorText(const std::u16string& text) = 0;
 
-    virtual void setTrayPicture(int index) = 0;
+    virtual void setTrayPicture(TrayPicture picture) = 0;
     virtual void setTrayHint(const std::u16string& hint) = 0;
 
-    // The modal error box of the application, captioned with its title. Its message loop goes on
-    // delivering clicks, timer ticks and player events meanwhile.
-    virtual void showErrorBox(const std::string& message) = 0;
-
-    // Runs or stops a timer that calls DeskcastForm::WatchTimerTick about once a second.
-    virtual void setWatchTimer(bool running) = 0;
+    // Shows a box captioned with the application's title and returns at once; the tray icon, its
+    // menu and the window go on working while it is open. While a box of the same kind is open,
+    // another of that kind is not shown.
+    virtual void showBox(BoxKind kind, const std::string& message) = 0;
 
     // A hidden native child window for libvlc's video output, created on the first call.
     virtual std::uintptr_t videoWindow() = 0;
-    // Called on libvlc's threads: queue the event to the UI thread and hand it to
-    // DeskcastForm::DispatchPlayerEvent there.
-    virtual void postPlayerEvent(int eventType) = 0;
 };

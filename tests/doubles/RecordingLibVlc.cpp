@@ -19,10 +19,9 @@
 // after each play, on a thread of its own, this text is logged at error level and the player
 // goes to the error state with the EncounteredError event).
 //
-// On Windows, libvlc's threads may send an event at any moment, also after the program destroyed
-// the video window it handed over. The double sends one at the worst moment, just after that
-// window is gone, and records "event posted to a destroyed window" if the program then posts it
-// there.
+// On Windows, libvlc draws into the video window it was handed until playback has stopped: the
+// double records "stopped after the video window was destroyed" when the program destroys that
+// window first.
 #include <vlc/vlc.h>
 
 #ifdef _WIN32
@@ -145,34 +144,7 @@ void sendEvent(int type) {
 }
 
 #ifdef _WIN32
-// The video window's parent, whose destruction takes the video window along first.
-HWND watchedParent = nullptr;
 HWND videoWindow = nullptr;
-WNDPROC parentProcedure = nullptr;
-
-LRESULT CALLBACK watchParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = CallWindowProcW(parentProcedure, window, message, wParam, lParam);
-    if (message == WM_NCDESTROY && window == watchedParent && !IsWindow(videoWindow)) {
-        watchedParent = nullptr;
-        // A post to a window that no longer exists fails with this error.
-        SetLastError(ERROR_SUCCESS);
-        sendEvent(libvlc_MediaPlayerTimeChanged);
-        if (GetLastError() == ERROR_INVALID_WINDOW_HANDLE) {
-            record("event posted to a destroyed window");
-        }
-    }
-    return result;
-}
-
-void watchVideoWindow(void* drawable) {
-    const auto window = static_cast<HWND>(drawable);
-    const HWND parent = IsWindow(window) ? GetParent(window) : nullptr;
-    if (!parent || parent == watchedParent) return;
-    videoWindow = window;
-    watchedParent = parent;
-    parentProcedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watchParent)));
-}
 #endif
 
 void logThrough(libvlc_log_cb callback, void* data, int level, const vlc_log_t* context,
@@ -352,6 +324,10 @@ RECORDING_LIBVLC_EXPORT int libvlc_media_player_play(libvlc_media_player_t*) {
 
 RECORDING_LIBVLC_EXPORT void libvlc_media_player_stop(libvlc_media_player_t*) {
     record("libvlc_media_player_stop");
+#ifdef _WIN32
+    if (videoWindow && !IsWindow(videoWindow))
+        record("stopped after the video window was destroyed");
+#endif
     setState(libvlc_Stopped);
     sendEvent(libvlc_MediaPlayerStopped);
 }
@@ -379,7 +355,10 @@ RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_xwindow(libvlc_media_player
 RECORDING_LIBVLC_EXPORT void libvlc_media_player_set_hwnd(libvlc_media_player_t*, void* drawable) {
     record("libvlc_media_player_set_hwnd");
 #ifdef _WIN32
-    watchVideoWindow(drawable);
+    // The unit tests hand over a number that is no window.
+    videoWindow = IsWindow(static_cast<HWND>(drawable)) ? static_cast<HWND>(drawable) : nullptr;
+#else
+    (void)drawable;
 #endif
 }
 

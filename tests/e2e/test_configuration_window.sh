@@ -100,10 +100,13 @@ save_with_keyboard
 expect_file "$loaded" "File > Save of the loaded list"
 
 # An edit that is not saved survives minimising; the keys go to the editor, which has the focus.
-xdotool key ctrl+End && xdotool type '// typed' && xdotool key Return && xdotool type '//end' ||
+# Shift+Return breaks the line as Return does.
+xdotool key ctrl+End && xdotool type '// typed' && xdotool key shift+Return &&
+    xdotool type '// shifted' && xdotool key Return && xdotool type '//end' ||
     e2e_fail "cannot type into the editor"
 edited=$({
-    printf '%s\r\n' ':screen-fps=6' $'// caf\xe9\xa0comment' ':screen-caching=100' "$sout" '// typed'
+    printf '%s\r\n' ':screen-fps=6' $'// caf\xe9\xa0comment' ':screen-caching=100' "$sout" \
+        '// typed' '// shifted'
     printf '//end'
 } | od -An -tx1)
 minimise "minimise after an edit"

@@ -1,7 +1,7 @@
 // A broadcast that cannot run is reported and never shown as running: the watch over a started
 // broadcast and libvlc's log, against the recording libvlc double. The double reports libvlc's
-// events to the fake window system, which only takes notes; each test hands them to the form as
-// the UI thread would.
+// events as libvlc would; the fake window system queues them, and each test runs them and the
+// timer's ticks as the UI thread would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeFormView.h"
+#include "FakeWindowSystem.h"
 #include "RecordingLibVlc.h"
 #include "TestPaths.h"
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlc.h"
-#include "ui/BroadcastWatch.h"
+#include "ui/Broadcast.h"
 #include "ui/DeskcastForm.h"
 
 namespace {
@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 // What the user meets when the watch ends a broadcast: the player stopped, the play picture
 // back, and the box.
 Lines stoppedWithBox(const std::string& box) {
-    return {"timer off", "libvlc_media_player_stop", "posted event 262",
+    return {"timer off", "libvlc_media_player_stop", "posted",
             "picture 1", "hint Play BFDeskcast",     "error box " + box};
 }
 
@@ -44,8 +44,11 @@ protected:
         libVlc.setState(state);
         view.clear();
     }
-    void ticks(int count) {
-        for (int i = 0; i < count; ++i) form->WatchTimerTick();
+    void ticks(int count) { view.ticks(count); }
+    // libvlc reports an event, which reaches the form once the UI thread runs what was posted.
+    void event(int type) {
+        libVlc.sendEvent(type);
+        view.runPosted();
     }
     std::size_t boxes() {
         const auto lines = view.timeline();
@@ -55,10 +58,10 @@ protected:
     }
 
     RecordingLibVlc libVlc{TEST_PATH(RECORDING_LIBVLC_DIR)};
-    FakeFormView view{&libVlc};
+    FakeWindowSystem view{&libVlc};
     TPasLibVlc library{TEST_PATH(RECORDING_LIBVLC_DIR)};
     std::unique_ptr<DeskcastForm> form =
-        std::make_unique<DeskcastForm>(library, view, OptionFileLocation("unused/cfg.ini"));
+        std::make_unique<DeskcastForm>(library, view, view, OptionFileLocation("unused/cfg.ini"));
 };
 
 TEST_F(BroadcastWatchTest, PlayThatLibVlcRefusesShowsItsReasonAndTheNextClickTriesAgain) {
@@ -90,10 +93,10 @@ TEST_F(BroadcastWatchTest, PlayThatLibVlcRefusesShowsItsReasonAndTheNextClickTri
 }
 
 TEST_F(BroadcastWatchTest, FailureStopsThePlayerRestoresThePlayPictureAndShowsLibVlcsReason) {
-    const auto event = [this](int state, int type) {
+    const auto inState = [this](int state, int type) {
         return [this, state, type] {
             libVlc.setState(state);
-            form->DispatchPlayerEvent(type);
+            event(type);
         };
     };
     const struct {
@@ -101,10 +104,11 @@ TEST_F(BroadcastWatchTest, FailureStopsThePlayerRestoresThePlayPictureAndShowsLi
         std::function<void()> failure;
         std::string reason;
     } cases[] = {
-        {"error event", event(libvlc_Error, libvlc_MediaPlayerEncounteredError),
+        {"error event", inState(libvlc_Error, libvlc_MediaPlayerEncounteredError),
          "libvlc reported an error."},
-        {"end of the media", event(libvlc_Ended, libvlc_MediaPlayerEndReached), "libvlc ended it."},
-        {"a stop not of ours", event(libvlc_Stopped, libvlc_MediaPlayerStopped),
+        {"end of the media", inState(libvlc_Ended, libvlc_MediaPlayerEndReached),
+         "libvlc ended it."},
+        {"a stop not of ours", inState(libvlc_Stopped, libvlc_MediaPlayerStopped),
          "libvlc ended it."},
         {"error state at a tick",
          [this] {
@@ -114,12 +118,12 @@ TEST_F(BroadcastWatchTest, FailureStopsThePlayerRestoresThePlayPictureAndShowsLi
          "libvlc reported an error."},
         {"output refuses the capture while playing",
          [this] {
-             form->DispatchPlayerEvent(libvlc_MediaPlayerPlaying);
+             event(libvlc_MediaPlayerPlaying);
              libVlc.log(LIBVLC_WARNING, "stream output", "new sout input failed (sout_input: 0x1)");
              ticks(1);
          },
          "libvlc cannot send what it captures."},
-        {"never playing", [this] { ticks(BroadcastWatch::kStartGraceTicks); },
+        {"never playing", [this] { ticks(Broadcast::kStartGraceTicks); },
          "libvlc did not get it running."},
     };
     for (const auto& c : cases) {
@@ -146,11 +150,11 @@ TEST_F(BroadcastWatchTest, HealthyBroadcastIsLeftAloneAndCostsNoLibVlcCallPerTic
     EXPECT_EQ(view.timeline(), Lines{"libvlc_media_player_get_state"});
 
     libVlc.setState(libvlc_Playing);
-    form->DispatchPlayerEvent(libvlc_MediaPlayerPlaying);
+    event(libvlc_MediaPlayerPlaying);
     // A healthy broadcast logs errors too, and a replaced media's late events arrive.
     libVlc.log(LIBVLC_ERROR, "pulse", "PulseAudio server connection failure");
     libVlc.log(LIBVLC_WARNING, "avcodec", "Unknown option \"rc_buffer_aggressivity\"");
-    form->DispatchPlayerEvent(libvlc_MediaPlayerStopped);
+    event(libvlc_MediaPlayerStopped);
     view.clear();
     ticks(60);
     EXPECT_EQ(view.timeline(), Lines{});
@@ -158,48 +162,35 @@ TEST_F(BroadcastWatchTest, HealthyBroadcastIsLeftAloneAndCostsNoLibVlcCallPerTic
 
 TEST_F(BroadcastWatchTest, NoTimerWhileIdleAndNoneAfterTheUsersStop) {
     ticks(3);
-    form->DispatchPlayerEvent(libvlc_MediaPlayerEncounteredError);
+    event(libvlc_MediaPlayerEncounteredError);
     EXPECT_EQ(view.timeline(), Lines{}) << "nothing to watch before the first start";
 
     start(libvlc_Playing);
     form->TrayIcon1Click();
-    form->DispatchPlayerEvent(libvlc_MediaPlayerStopped);
-    ticks(BroadcastWatch::kStartGraceTicks);
-    EXPECT_EQ(view.timeline(), (Lines{"timer off", "libvlc_media_player_stop", "posted event 262",
-                                      "picture 1", "hint Play BFDeskcast"}));
+    event(libvlc_MediaPlayerStopped);
+    ticks(Broadcast::kStartGraceTicks);
+    // The second post is libvlc's late Stopped, which changes nothing.
+    EXPECT_EQ(view.timeline(), (Lines{"timer off", "libvlc_media_player_stop", "posted",
+                                      "picture 1", "hint Play BFDeskcast", "posted"}));
 }
 
-TEST_F(BroadcastWatchTest, SecondFailureWhileTheBoxIsOpenAddsNoSecondBox) {
+// The box does not hold the program up: the icon is back at once, and a click starts again
+// while the box may still be open; a second failure asks for a box of its own (a window system
+// shows no second one of a kind while the first is open).
+TEST_F(BroadcastWatchTest, FailureLeavesTheTrayLiveWhileItsBoxIsOpen) {
     start();
-    view.whileErrorBoxOpen = [this] {
-        // The user starts again from the tray while the box is open, and that fails too.
-        libVlc.setState(libvlc_NothingSpecial);
-        form->TrayIcon1Click();
-        libVlc.setState(libvlc_Error);
-        form->DispatchPlayerEvent(libvlc_MediaPlayerEncounteredError);
-        ticks(2);
-    };
     libVlc.setState(libvlc_Ended);
-    form->DispatchPlayerEvent(libvlc_MediaPlayerEndReached);
-
+    event(libvlc_MediaPlayerEndReached);
+    libVlc.setState(libvlc_NothingSpecial);
+    view.clear();
+    form->TrayIcon1Click();
     const auto timeline = view.timeline();
-    EXPECT_EQ(boxes(), 1u);
-    const Lines tail{"timer on",
-                     "picture 2",
-                     "hint Stop BFDeskcast",
-                     "libvlc_media_player_get_state",
-                     "timer off",
-                     "libvlc_media_player_stop",
-                     "posted event 262",
-                     "picture 1",
-                     "hint Play BFDeskcast"};
-    ASSERT_GE(timeline.size(), tail.size());
-    EXPECT_EQ(Lines(timeline.end() - tail.size(), timeline.end()), tail);
+    ASSERT_GE(timeline.size(), 3u);
+    EXPECT_EQ(Lines(timeline.end() - 3, timeline.end()),
+              (Lines{"timer on", "picture 2", "hint Stop BFDeskcast"}));
 
-    // Once the box is closed the next failure has a box of its own.
-    start();
     libVlc.setState(libvlc_Error);
-    form->DispatchPlayerEvent(libvlc_MediaPlayerEncounteredError);
+    event(libvlc_MediaPlayerEncounteredError);
     EXPECT_EQ(boxes(), 1u);
 }
 
@@ -208,7 +199,7 @@ TEST_F(BroadcastWatchTest, BoxGivesTheLastErrorsOfThisBroadcastOrItsWarnings) {
         start();
         logging();
         libVlc.setState(libvlc_Error);
-        form->DispatchPlayerEvent(libvlc_MediaPlayerEncounteredError);
+        event(libvlc_MediaPlayerEncounteredError);
         return view.timeline().back();
     };
     const std::string stopped =

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeFormView.h"
+#include "FakeWindowSystem.h"
 #include "FileBytes.h"
 #include "RecordingLibVlc.h"
 #include "TempFolder.h"
@@ -64,9 +64,9 @@ TEST(WithoutLibVlc, ClickShowsTheReasonAndALaterClickUsesANewlyInstalledLibrary)
     ASSERT_THROW(LibVlcLoader::load(executableFolder.path()), UserError)
         << "a libvlc is within reach: run this test where the system's libvlc is hidden";
 
-    FakeFormView view;
+    FakeWindowSystem view;
     TPasLibVlc library(executableFolder.path());
-    DeskcastForm form(library, view, executableFolder / "cfg.ini");
+    DeskcastForm form(library, view, view, executableFolder / "cfg.ini");
     view.editor = u":screen-fps=6\r\n";
 
     form.TrayIcon1Click();
@@ -81,7 +81,7 @@ TEST(WithoutLibVlc, ClickShowsTheReasonAndALaterClickUsesANewlyInstalledLibrary)
     std::filesystem::copy_file(installed, executableFolder / installed.filename().u8string());
     view.clear();
     form.TrayIcon1Click();
-    EXPECT_EQ(view.timeline(), (std::vector<std::string>{"posted event 260", "timer on",
+    EXPECT_EQ(view.timeline(), (std::vector<std::string>{"posted", "timer on",
                                                          "picture 2", "hint Stop BFDeskcast"}));
 
     const auto calls = RecordingLibVlc(executableFolder.path()).calls();

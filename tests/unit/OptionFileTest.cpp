@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "FakeFormView.h"
+#include "FakeWindowSystem.h"
 #include "FileBytes.h"
 #include "TempFolder.h"
 #include "app/UserError.h"
@@ -197,15 +197,15 @@ TEST(OptionFileSave, MakesTheFolderOnlyWhereTheLocationSaysSo) {
 TEST(DeskcastFormOptions, FormCreateLoadsTheFileAndSaveShowsItsFailure) {
     TempFolder folder;
     TPasLibVlc library(folder.path());
-    FakeFormView view;
+    FakeWindowSystem view;
     view.editor = u"from the form description";
 
-    DeskcastForm missingFile(library, view, folder / "cfg.ini");
+    DeskcastForm missingFile(library, view, view, folder / "cfg.ini");
     missingFile.FormCreate();
     EXPECT_EQ(view.editor, OptionList::defaults().text());
 
     view.editor = u"edited";
-    DeskcastForm unsavable(library, view, folder / "missing" / "cfg.ini");
+    DeskcastForm unsavable(library, view, view, folder / "missing" / "cfg.ini");
     unsavable.Save2Click();
     const auto notes = view.timeline();
     ASSERT_EQ(notes.size(), 1u);
@@ -225,10 +225,10 @@ TEST(DeskcastFormOptions, FormCreateLoadsTheFileAndSaveShowsItsFailure) {
 TEST(DeskcastFormOptions, TextTheEditorRefusesGivesTheDefaults) {
     TempFolder folder;
     TPasLibVlc library(folder.path());
-    FakeFormView view;
+    FakeWindowSystem view;
     const std::u16string defaults = OptionList::defaults().text();
     view.editorCapacity = defaults.size();
-    DeskcastForm form(library, view, folder / "cfg.ini");
+    DeskcastForm form(library, view, view, folder / "cfg.ini");
 
     writeBytes(folder / "cfg.ini", std::string(defaults.size(), 'x'));
     form.FormCreate();

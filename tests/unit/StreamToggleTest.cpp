@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeFormView.h"
+#include "FakeWindowSystem.h"
 #include "RecordingLibVlc.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
@@ -60,7 +60,7 @@ Lines playCalls(const std::string& media, const Lines& options) {
                          kSetWindow,
                          "libvlc_clearerr",
                          "libvlc_media_player_play",
-                         "posted event 260"};
+                         "posted"};
 }
 
 Lines screenCalls(const Lines& options) {
@@ -79,11 +79,11 @@ protected:
     }
 
     RecordingLibVlc libVlc{TEST_PATH(RECORDING_LIBVLC_DIR)};
-    FakeFormView view{&libVlc};
+    FakeWindowSystem view{&libVlc};
     std::unique_ptr<TPasLibVlc> library =
         std::make_unique<TPasLibVlc>(TEST_PATH(RECORDING_LIBVLC_DIR));
     std::unique_ptr<DeskcastForm> form =
-        std::make_unique<DeskcastForm>(*library, view, OptionFileLocation("unused/cfg.ini"));
+        std::make_unique<DeskcastForm>(*library, view, view, OptionFileLocation("unused/cfg.ini"));
 };
 
 TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLines) {
@@ -117,7 +117,7 @@ TEST_F(StreamToggle, ClickStopsWhatTheIconShowsRunningWhateverLibVlcReportsAndTh
         // libvlc reports the stop (262) on the calling thread; it is passed on to the window
         // system.
         EXPECT_EQ(view.timeline(),
-                  (Lines{"timer off", "libvlc_media_player_stop", "posted event 262"} + kStopped));
+                  (Lines{"timer off", "libvlc_media_player_stop", "posted"} + kStopped));
 
         // The next start takes the editor's lines as they are now.
         view.editor = u":next";
@@ -160,8 +160,8 @@ TEST_F(StreamToggle, TeardownStopsDetachesAndReleasesThePlayerBeforeTheInstance)
     const auto start = std::chrono::steady_clock::now();
     form.reset();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    // No event reaches the window system once its form is going.
-    EXPECT_EQ(view.timeline(), Lines{"libvlc_media_player_stop"} +
+    // No tick and no event reaches the window system once its form is going.
+    EXPECT_EQ(view.timeline(), (Lines{"timer off", "libvlc_media_player_stop"}) +
                                    eventCalls("libvlc_event_detach") +
                                    Lines{"libvlc_media_player_release"});
     EXPECT_GE(elapsed, std::chrono::milliseconds(100)) << "the program's fixed pause at teardown";
@@ -185,10 +185,10 @@ TEST(StreamToggleWithIncompleteLibVlc, EveryClickNamesTheMissingFunctionAndLeave
     const auto folder = TEST_PATH(RECORDING_LIBVLC_INCOMPLETE_DIR);
     RecordingLibVlc incomplete(folder);
     incomplete.clear();
-    FakeFormView view;
+    FakeWindowSystem view;
     TPasLibVlc library(folder);
     {
-        DeskcastForm form(library, view, OptionFileLocation("unused/cfg.ini"));
+        DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"));
         form.TrayIcon1Click();
         form.TrayIcon1Click();
     }

@@ -9,8 +9,8 @@ APPLICATION_CLASS = "BFDeskcastApplication"
 TRAY_CLASS = "BFDeskcastTrayIcon"
 
 # The player stops, forgets its event subscriptions and goes, then libvlc's log is let go and the
-# libvlc instance goes. The double sends an event just after the player's window is destroyed; a
-# post of it to the destroyed window would show among these calls.
+# libvlc instance goes. A stop after the video window had been destroyed would show among these
+# calls.
 TEARDOWN = (["libvlc_media_player_stop"]
             + [f"libvlc_event_detach {event}" for event in range(256, 274)]
             + ["libvlc_media_player_release", "libvlc_log_unset", "libvlc_release"])

@@ -1,20 +1,29 @@
 #include "ui/qt/MessageBox.h"
 
-#include <QMessageBox>
-
 namespace {
-void show(QMessageBox::Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
+void prepare(QMessageBox& box) {
     // A reason from libvlc or the system is worth copying into a search or a report.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box.exec();
 }
 }  // namespace
 
 void MessageBox::plain(const QString& title, const QString& text) {
-    show(QMessageBox::NoIcon, title, text);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    prepare(box);
+    box.exec();
 }
 
 void MessageBox::error(const QString& title, const QString& text) {
-    show(QMessageBox::Critical, title, text);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    prepare(box);
+    box.exec();
+}
+
+QMessageBox* MessageBox::open(QMessageBox::Icon icon, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    prepare(*box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    return box;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
-class QWidget;
-
-// The program's message boxes: modal, one "OK" button, captioned with the application title.
+// The program's message boxes: one "OK" button, captioned with the application title, with a
+// text that can be selected and copied.
 class MessageBox {
 public:
-    // No icon: the start-up messages.
+    // Modal, for the start-up, whose boxes come before anything else: no icon for the refusals.
     static void plain(const QString& title, const QString& text);
-    // An error icon: failures of the user's commands and of the start-up itself.
+    // Modal, with an error icon: a start-up that failed.
     static void error(const QString& title, const QString& text);
+    // Shows a box and returns at once; the box deletes itself when it is closed.
+    static QMessageBox* open(QMessageBox::Icon icon, const QString& title, const QString& text);
 };

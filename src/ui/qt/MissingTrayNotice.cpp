@@ -1,15 +1,12 @@
 #include "ui/qt/MissingTrayNotice.h"
 
-#include <QMessageBox>
+#include "ui/qt/MessageBox.h"
 
 MissingTrayNotice::MissingTrayNotice(const QString& applicationTitle, const QString& text)
     : applicationTitle_(applicationTitle), text_(text) {}
 
-MissingTrayNotice::~MissingTrayNotice() = default;
+MissingTrayNotice::~MissingTrayNotice() { delete box_; }
 
 void MissingTrayNotice::show() {
-    box_ = std::make_unique<QMessageBox>(QMessageBox::NoIcon, applicationTitle_, text_,
-                                         QMessageBox::Ok);
-    box_->setModal(false);
-    box_->show();
+    box_ = MessageBox::open(QMessageBox::NoIcon, applicationTitle_, text_);
 }

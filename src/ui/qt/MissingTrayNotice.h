@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <memory>
 
 class QMessageBox;
 
@@ -19,5 +19,5 @@ public:
 private:
     QString applicationTitle_;
     QString text_;
-    std::unique_ptr<QMessageBox> box_;
+    QPointer<QMessageBox> box_;
 };

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
-#include <QTimer>
 
 #include "app/Messages.h"
 #include "ui/qt/MessageBox.h"
@@ -30,15 +29,14 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
       ImageList1{QIcon(":/pictures/tray0.png"), QIcon(":/pictures/tray1.png"),
                  QIcon(":/pictures/tray2.png")},
       Memo1(new QPlainTextEdit(this)),
-      PasLibVlcPlayer1(new QWidget(this)),
+      playerWindow_(new QWidget(this)),
       PopupMenu1(new QMenu(this)),
       trayHint_(QString::fromUtf16(Messages::kTrayHintInitial)),
-      Timer1(new QTimer(this)),
-      form_(library, *this, optionFile) {
+      form_(library, *this, loop_, optionFile) {
     setWindowTitle(QStringLiteral("BFDeskcast"));
 
     // Beneath the editor and never shown; libvlc only gets its native window.
-    PasLibVlcPlayer1->hide();
+    playerWindow_->hide();
 
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -50,7 +48,6 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
     setCentralWidget(Memo1);
 
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    Save1 = fileMenu->menuAction();
     Save2 = fileMenu->addAction(QStringLiteral("&Save"));
     connect(Save2, &QAction::triggered, this, [this] { form_.Save2Click(); });
 
@@ -62,13 +59,14 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
 
     QApplication::instance()->installEventFilter(this);
 
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { form_.WatchTimerTick(); });
-
     form_.FormCreate();
 
     // The client area below the menu bar is 807 by 234 when the window is first shown.
     resize(807, 234 + menuBar()->sizeHint().height());
+}
+
+TForm1::~TForm1() {
+    for (auto& box : boxes_) delete box;
 }
 
 void TForm1::showTrayIcon(TrayHostWatch::Protocol protocol) {
@@ -96,8 +94,9 @@ void TForm1::showTrayIcon(TrayHostWatch::Protocol protocol) {
 // press of a double click is no click, they count as one.
 void TForm1::onActivatedOverDBus(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger) {
-        const bool partOfDoubleClick = sinceActivation_.isValid() &&
-                                       sinceActivation_.elapsed() < QApplication::doubleClickInterval();
+        const bool partOfDoubleClick =
+            sinceActivation_.isValid() &&
+            sinceActivation_.elapsed() < QApplication::doubleClickInterval();
         sinceActivation_.start();
         if (!partOfDoubleClick) form_.TrayIcon1Click();
     } else if (reason == QSystemTrayIcon::Context) {
@@ -127,12 +126,25 @@ void TForm1::afterRelease(Qt::MouseButton button, std::function<void()> action) 
     pendingAction_ = std::move(action);
 }
 
+// Shift+Return would put a line separator inside the line: the user would see two lines where
+// libvlc gets one option, and the file would be saved with a character in their place.
+bool TForm1::onEditorKey(QEvent* event) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        !(key->modifiers() & Qt::ShiftModifier)) {
+        return false;
+    }
+    Memo1->insertPlainText(QStringLiteral("\n"));
+    return true;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
         watched->inherits("QSystemTrayIconSys")) {
         return onTrayWindowMouse(event);
     }
+    if (type == QEvent::KeyPress && watched == Memo1 && onEditorKey(event)) return true;
     if (type == QEvent::MouseButtonRelease && pendingAction_ &&
         static_cast<QMouseEvent*>(event)->button() == pendingButton_) {
         std::exchange(pendingAction_, nullptr)();
@@ -178,15 +190,15 @@ bool TForm1::setEditorText(const std::u16string& text) {
     return true;
 }
 
-void TForm1::setTrayPicture(int index) {
-    trayPicture_ = index;
+void TForm1::setTrayPicture(TrayPicture picture) {
+    trayPicture_ = picture;
     // The menu's toggle says what a click would do, as the hint does.
     if (toggleItem_) {
-        toggleItem_->setText(QString::fromUtf16(index == DeskcastForm::kPause
+        toggleItem_->setText(QString::fromUtf16(picture == TrayPicture::Pause
                                                     ? Messages::kTrayHintStarted
                                                     : Messages::kTrayHintStopped));
     }
-    if (TrayIcon1) TrayIcon1->setIcon(ImageList1.at(index));
+    if (TrayIcon1) TrayIcon1->setIcon(ImageList1.at(static_cast<std::size_t>(picture)));
 }
 
 void TForm1::setTrayHint(const std::u16string& hint) {
@@ -194,21 +206,11 @@ void TForm1::setTrayHint(const std::u16string& hint) {
     if (TrayIcon1) TrayIcon1->setToolTip(trayHint_);
 }
 
-void TForm1::showErrorBox(const std::string& message) {
-    MessageBox::error(applicationTitle_, QString::fromStdString(message));
+void TForm1::showBox(BoxKind kind, const std::string& message) {
+    auto& open = boxes_.at(static_cast<std::size_t>(kind));
+    if (open) return;
+    open = MessageBox::open(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::Warning,
+                            applicationTitle_, QString::fromStdString(message));
 }
 
-void TForm1::setWatchTimer(bool running) {
-    if (running) {
-        Timer1->start();
-    } else {
-        Timer1->stop();
-    }
-}
-
-std::uintptr_t TForm1::videoWindow() { return PasLibVlcPlayer1->winId(); }
-
-void TForm1::postPlayerEvent(int eventType) {
-    QMetaObject::invokeMethod(
-        this, [this, eventType] { form_.DispatchPlayerEvent(eventType); }, Qt::QueuedConnection);
-}
+std::uintptr_t TForm1::videoWindow() { return playerWindow_->winId(); }

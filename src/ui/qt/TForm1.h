@@ -3,26 +3,29 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <array>
 #include <functional>
 
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
+#include "ui/qt/QtEventLoop.h"
 #include "ui/qt/TrayHostWatch.h"
 
 class QAction;
 class QMenu;
 class QPlainTextEdit;
-class QTimer;
 
 // The configuration window on Qt. It is created hidden and carries the tray icon, its menu and
-// the hidden player window; the behaviour behind them is DeskcastForm's.
+// the hidden window for libvlc's video; the behaviour behind them is DeskcastForm's.
 class TForm1 : public QMainWindow, private FormView {
     Q_OBJECT
 public:
     TForm1(TPasLibVlc& library, const QString& applicationTitle,
            const OptionFileLocation& optionFile);
+    ~TForm1() override;
 
     void CongigClick();
     void Close1Click();
@@ -40,32 +43,33 @@ private:
     void afterRelease(Qt::MouseButton button, std::function<void()> action);
     void FormSysCommandMinimize();
 
+    bool onEditorKey(QEvent* event);
+
     std::u16string editorText() const override;
     bool setEditorText(const std::u16string& text) override;
-    void setTrayPicture(int index) override;
+    void setTrayPicture(TrayPicture picture) override;
     void setTrayHint(const std::u16string& hint) override;
-    void showErrorBox(const std::string& message) override;
-    void setWatchTimer(bool running) override;
+    void showBox(BoxKind kind, const std::string& message) override;
     std::uintptr_t videoWindow() override;
-    void postPlayerEvent(int eventType) override;
 
     QString applicationTitle_;
     std::array<QIcon, 3> ImageList1;
     QPlainTextEdit* Memo1;
-    QWidget* PasLibVlcPlayer1;
+    QWidget* playerWindow_;
     QMenu* PopupMenu1;
     QAction* toggleItem_ = nullptr;
     QAction* Congig;
     QAction* Close1;
-    QAction* Save1;
     QAction* Save2;
     QSystemTrayIcon* TrayIcon1 = nullptr;
-    int trayPicture_ = DeskcastForm::kLogo;
+    TrayPicture trayPicture_ = TrayPicture::Logo;
     QString trayHint_;
-    QTimer* Timer1;
     QElapsedTimer sinceActivation_;
+    // The open box of each kind, if any.
+    std::array<QPointer<QMessageBox>, 2> boxes_;
     Qt::MouseButton pendingButton_ = Qt::NoButton;
     std::function<void()> pendingAction_;
+    QtEventLoop loop_;
     // Last, so it is destroyed first: the broadcast stops before the tray icon goes.
     DeskcastForm form_;
 };

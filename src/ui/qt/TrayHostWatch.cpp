@@ -6,9 +6,10 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <X11/Xlib.h>
-
 #include <string>
+
+// Last: Xlib's macros (Status, None, Bool) clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace {
 // Long enough for a panel that starts with the session to come up.
@@ -21,9 +22,7 @@ constexpr int kAnswerMilliseconds = 1000;
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 }  // namespace
 
-TrayHostWatch::TrayHostWatch() {
-    connect(&look_, &QTimer::timeout, this, &TrayHostWatch::look);
-}
+TrayHostWatch::TrayHostWatch() { connect(&look_, &QTimer::timeout, this, &TrayHostWatch::look); }
 
 void TrayHostWatch::start() {
     since_.start();
@@ -50,12 +49,13 @@ void TrayHostWatch::look() {
     question.setAutoStartService(false);
     asking_ = true;
     auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(question, kAnswerMilliseconds), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        asking_ = false;
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        settle(reply.isValid() && reply.value().variant().toBool());
-    });
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                asking_ = false;
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                settle(reply.isValid() && reply.value().variant().toBool());
+            });
 }
 
 // Qt prefers D-Bus whenever a host is registered there, so this does too.

@@ -14,11 +14,6 @@ namespace {
 
 const wchar_t kFormClass[] = L"TForm1";
 const wchar_t kPlayerClass[] = L"TPasLibVlcPlayer";
-// libvlc's events reach the UI thread as this message to the player's window.
-constexpr UINT kPlayerEventMessage = 5266;
-// The timer that watches a running broadcast, on the form's window.
-constexpr UINT_PTR kWatchTimer = 1;
-constexpr UINT kWatchTimerMilliseconds = 1000;
 
 // The window was laid out for Tahoma at 8 points (11 pixels, 13 pixels of text height) on a
 // 96 dpi screen; it grows with the screen's dpi and with the text height the font really has.
@@ -59,17 +54,18 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
       ImageList1(application.Instance(), {IDI_TRAY0, IDI_TRAY1, IDI_TRAY2}),
       TrayIcon1(application, ImageList1),
       firstShowCommand_(firstShowCommand(showCommand)),
-      form_(library, *this, optionFile) {
+      loop_(application.Instance()),
+      form_(library, *this, loop_, optionFile) {
     const HINSTANCE instance = application_.Instance();
     registerClass(instance, kFormClass, &WindowOwner::procedure<TForm1>, application_.Icon());
-    registerClass(instance, kPlayerClass, &TForm1::playerWindowProcedure, nullptr);
+    registerClass(instance, kPlayerClass, &DefWindowProcW, nullptr);
 
     const HDC screen = GetDC(nullptr);
-    font_ =
-        CreateFontW(-MulDiv(kFontPixels, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0, FW_NORMAL,
-                    FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-    const HGDIOBJ previousFont = SelectObject(screen, font_);
+    font_.reset(CreateFontW(-MulDiv(kFontPixels, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0,
+                            FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            L"Tahoma"));
+    const HGDIOBJ previousFont = SelectObject(screen, font_.get());
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
     SelectObject(screen, previousFont);
@@ -86,6 +82,7 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
                               application_.Handle(),
                               LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAINMENU1)), instance, this);
     if (!handle_) throw std::runtime_error("Cannot create the configuration window");
+    window_.reset(handle_);
 
     RECT client{};
     GetClientRect(handle_, &client);
@@ -95,7 +92,7 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
                                 ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN,
                             0, 0, client.right, client.bottom, handle_, nullptr, instance, nullptr);
     if (!Memo1) throw std::runtime_error("Cannot create the option editor");
-    SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     // No limit on what the user types beyond the control's own.
     SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
     application_.SetMainForm(handle_);
@@ -110,15 +107,10 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
 }
 
 TForm1::~TForm1() {
-    {
-        // libvlc may send events until the player is stopped, after the window is gone.
-        std::lock_guard<std::mutex> lock(playerWindowLock_);
-        PasLibVlcPlayer1 = nullptr;
-    }
-    // The menu bar, the editor and the player's window go with the window.
-    DestroyWindow(handle_);
+    // The window outlives the form's behaviour by a little: what it still receives goes to the
+    // system's defaults.
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
     DestroyMenu(PopupMenu1);
-    DeleteObject(font_);
 }
 
 void TForm1::CongigClick() {
@@ -191,23 +183,9 @@ LRESULT TForm1::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_SYSCOMMAND:
             if (FormSysCommand(wParam)) return 0;
             break;
-        case WM_TIMER:
-            if (wParam != kWatchTimer) break;
-            form_.WatchTimerTick();
-            return 0;
         case WM_CLOSE:
             Close();
             return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TForm1::playerWindowProcedure(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-    auto* self = WindowOwner::of<TForm1>(window, message, lParam);
-    if (self && message == kPlayerEventMessage) {
-        self->form_.DispatchPlayerEvent(static_cast<int>(wParam));
-        return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -223,37 +201,23 @@ bool TForm1::setEditorText(const std::u16string& text) {
     return SetWindowTextW(Memo1, WideText::of(text)) != FALSE;
 }
 
-void TForm1::setTrayPicture(int index) { TrayIcon1.SetIconIndex(index); }
+void TForm1::setTrayPicture(TrayPicture picture) {
+    TrayIcon1.SetIconIndex(static_cast<int>(picture));
+}
 
 void TForm1::setTrayHint(const std::u16string& hint) { TrayIcon1.SetHint(hint); }
 
-void TForm1::showErrorBox(const std::string& message) {
-    MessageDialog::error(visible_ ? handle_ : nullptr, application_.Title(), message);
-}
-
-void TForm1::setWatchTimer(bool running) {
-    if (running) {
-        SetTimer(handle_, kWatchTimer, kWatchTimerMilliseconds, nullptr);
-    } else {
-        KillTimer(handle_, kWatchTimer);
-    }
+void TForm1::showBox(BoxKind kind, const std::string& message) {
+    MessageDialog::open(boxOpen_.at(static_cast<std::size_t>(kind)),
+                        kind == BoxKind::Error ? MB_ICONERROR : MB_ICONWARNING,
+                        application_.Title(), message);
 }
 
 std::uintptr_t TForm1::videoWindow() {
-    std::lock_guard<std::mutex> lock(playerWindowLock_);
-    if (!PasLibVlcPlayer1) {
+    if (!playerWindow_) {
         // A child that is never shown: any video output the options select goes nowhere visible.
-        PasLibVlcPlayer1 = CreateWindowExW(0, kPlayerClass, L"", WS_CHILD, 0, 0, 0, 0, handle_,
-                                           nullptr, application_.Instance(), this);
+        playerWindow_ = CreateWindowExW(0, kPlayerClass, L"", WS_CHILD, 0, 0, 0, 0, handle_,
+                                        nullptr, application_.Instance(), nullptr);
     }
-    return reinterpret_cast<std::uintptr_t>(PasLibVlcPlayer1);
-}
-
-void TForm1::postPlayerEvent(int eventType) {
-    // Events before the first play created the window concern no broadcast yet; after the
-    // teardown cleared it, none may reach a destroyed window.
-    std::lock_guard<std::mutex> lock(playerWindowLock_);
-    if (PasLibVlcPlayer1) {
-        PostMessageW(PasLibVlcPlayer1, kPlayerEventMessage, static_cast<WPARAM>(eventType), 0);
-    }
+    return reinterpret_cast<std::uintptr_t>(playerWindow_);
 }

@@ -1,26 +1,31 @@
 #pragma once
 
 #include <windows.h>
-#include <mutex>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <type_traits>
 
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
 #include "ui/win32/ImageList.h"
 #include "ui/win32/TrayIcon.h"
+#include "ui/win32/Win32EventLoop.h"
 
 class Application;
 class TPasLibVlc;
 
 // The configuration window on Win32. It is created hidden, owned by the application's window, and
-// carries the tray icon, its menu and the hidden player window; the behaviour behind them is
-// DeskcastForm's.
+// carries the tray icon, its menu and the hidden window for libvlc's video; the behaviour behind
+// them is DeskcastForm's.
 class TForm1 : private FormView {
 public:
     // `showCommand` is the request Windows passed at start: the first "Configure" shows the
     // window maximised or minimised when it asked for that.
     TForm1(Application& application, TPasLibVlc& library, const OptionFileLocation& optionFile,
            int showCommand);
-    // Destroys the window, then stops and releases the player, then removes the tray icon.
+    // Stops and releases the player, then removes the tray icon, then destroys the window: libvlc
+    // may draw into the video window until it has stopped.
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -30,8 +35,6 @@ public:
 
 private:
     friend class WindowOwner;
-    static LRESULT CALLBACK playerWindowProcedure(HWND window, UINT message, WPARAM wParam,
-                                                  LPARAM lParam);
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // True when the command was handled here and must not reach the system.
     bool FormSysCommand(WPARAM command);
@@ -41,26 +44,30 @@ private:
 
     std::u16string editorText() const override;
     bool setEditorText(const std::u16string& text) override;
-    void setTrayPicture(int index) override;
+    void setTrayPicture(TrayPicture picture) override;
     void setTrayHint(const std::u16string& hint) override;
-    void showErrorBox(const std::string& message) override;
-    void setWatchTimer(bool running) override;
+    void showBox(BoxKind kind, const std::string& message) override;
     std::uintptr_t videoWindow() override;
-    void postPlayerEvent(int eventType) override;
 
     Application& application_;
-    HFONT font_ = nullptr;
+    // Destroyed after the window that uses it.
+    std::unique_ptr<std::remove_pointer_t<HFONT>, decltype(&DeleteObject)> font_{nullptr,
+                                                                                 &DeleteObject};
+    // With the editor and the video window as its children; destroyed after the player.
+    std::unique_ptr<std::remove_pointer_t<HWND>, decltype(&DestroyWindow)> window_{nullptr,
+                                                                                   &DestroyWindow};
     HWND handle_ = nullptr;
     HWND Memo1 = nullptr;
-    // Read by libvlc's threads when they post an event; the lock keeps a post from racing the
-    // window's destruction.
-    std::mutex playerWindowLock_;
-    HWND PasLibVlcPlayer1 = nullptr;
+    HWND playerWindow_ = nullptr;
     HMENU PopupMenu1 = nullptr;
     ImageList ImageList1;
     TrayIcon TrayIcon1;
     bool visible_ = false;
     int firstShowCommand_;
-    // Last, so it is destroyed first: the broadcast stops before the tray icon goes.
+    // Whether a box of each kind is open.
+    std::array<std::shared_ptr<std::atomic<bool>>, 2> boxOpen_{
+        std::make_shared<std::atomic<bool>>(false), std::make_shared<std::atomic<bool>>(false)};
+    Win32EventLoop loop_;
+    // Last, so it is destroyed first: the broadcast stops before the tray icon and the windows go.
     DeskcastForm form_;
 };

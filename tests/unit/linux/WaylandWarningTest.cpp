@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../FakeFormView.h"
+#include "../FakeWindowSystem.h"
 #include "../RecordingLibVlc.h"
 #include "../TestPaths.h"
 #include "ScopedVariable.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kWarning = std::string("error box ") + Messages::kWaylandCapture;
+const std::string kWarning = std::string("warning box ") + Messages::kWaylandCapture;
 
 std::size_t positionOf(const std::vector<std::string>& timeline, const std::string& entry) {
     return std::find(timeline.begin(), timeline.end(), entry) - timeline.begin();
@@ -42,9 +42,9 @@ TEST(WaylandWarning, FirstStartWarnsOnceAndStartsAllTheSame) {
         const ScopedVariable sessionType("XDG_SESSION_TYPE", c.sessionType);
         const ScopedVariable waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
         RecordingLibVlc libVlc(TEST_PATH(RECORDING_LIBVLC_DIR));
-        FakeFormView view(&libVlc);
+        FakeWindowSystem view(&libVlc);
         TPasLibVlc library(TEST_PATH(RECORDING_LIBVLC_DIR));
-        DeskcastForm form(library, view, OptionFileLocation("unused/cfg.ini"));
+        DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"));
         libVlc.setState(libvlc_NothingSpecial);
         view.clear();
 

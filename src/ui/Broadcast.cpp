@@ -1,35 +1,66 @@
-#include "ui/BroadcastWatch.h"
+#include "ui/Broadcast.h"
 
 #include <vector>
 
 #include "app/Messages.h"
+#include "platform/DesktopSession.h"
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlcPlayer.h"
-#include "ui/DeskcastForm.h"
+#include "ui/ErrorHandler.h"
+#include "ui/EventLoop.h"
 #include "ui/FormView.h"
 
 namespace {
+constexpr std::chrono::seconds kTickInterval{1};
 // Enough of libvlc's own words to say why, few enough for a message box.
 constexpr std::size_t kLinesShown = 6;
 }  // namespace
 
-BroadcastWatch::BroadcastWatch(TPasLibVlcPlayer& player, FormView& view)
-    : player_(player), view_(view) {}
+Broadcast::Broadcast(TPasLibVlcPlayer& player, FormView& view, EventLoop& loop,
+                     ErrorHandler& errors, std::function<void()> start)
+    : player_(player), view_(view), loop_(loop), errors_(errors), start_(std::move(start)) {}
 
-void BroadcastWatch::Started() {
-    watching_ = true;
+Broadcast::~Broadcast() {
+    if (running_) loop_.stopTimer();
+}
+
+void Broadcast::Toggle() {
+    // libvlc reports playing only some time after a start: asking it would make a click during
+    // that time start again instead of stopping, against what the icon shows.
+    if (running_) {
+        stop();
+    } else {
+        start();
+    }
+}
+
+void Broadcast::start() {
+    warnOfPartialCaptureOnce();
+    start_();
+    running_ = true;
     playing_ = false;
     ticksWithoutPlaying_ = 0;
-    setTimer(true);
+    loop_.startTimer(kTickInterval, [this] { errors_([this] { tick(); }); });
+    view_.setTrayPicture(TrayPicture::Pause);
+    view_.setTrayHint(Messages::kTrayHintStarted);
 }
 
-void BroadcastWatch::Stopped() {
-    watching_ = false;
-    setTimer(false);
+void Broadcast::stop() {
+    running_ = false;
+    loop_.stopTimer();
+    player_.Stop();
+    view_.setTrayPicture(TrayPicture::Play);
+    view_.setTrayHint(Messages::kTrayHintStopped);
 }
 
-void BroadcastWatch::PlayerEvent(int eventType) {
-    if (!watching_) return;
+void Broadcast::warnOfPartialCaptureOnce() {
+    if (warnedOfPartialCapture_ || !DesktopSession::isWayland()) return;
+    warnedOfPartialCapture_ = true;
+    view_.showBox(BoxKind::Warning, Messages::kWaylandCapture);
+}
+
+void Broadcast::PlayerEvent(int eventType) {
+    if (!running_) return;
     switch (eventType) {
         case libvlc_MediaPlayerPlaying:
             playing_ = true;
@@ -43,18 +74,18 @@ void BroadcastWatch::PlayerEvent(int eventType) {
     }
 }
 
-void BroadcastWatch::TimerTick() {
-    if (!watching_) return;
+void Broadcast::tick() {
+    if (!running_) return;
     if (player_.Log().outputFailed()) return fail(Messages::kReasonOutputFailed);
     // Once playing, a change comes with an event: no need to ask libvlc each second.
     if (playing_) return;
     checkState();
-    if (watching_ && !playing_ && ++ticksWithoutPlaying_ >= kStartGraceTicks) {
+    if (running_ && !playing_ && ++ticksWithoutPlaying_ >= kStartGraceTicks) {
         fail(Messages::kReasonNeverPlayed);
     }
 }
 
-void BroadcastWatch::checkState() {
+void Broadcast::checkState() {
     switch (player_.State()) {
         case libvlc_Playing:
             playing_ = true;
@@ -69,21 +100,14 @@ void BroadcastWatch::checkState() {
     }
 }
 
-void BroadcastWatch::fail(const char* reason) {
-    Stopped();
-    player_.Stop();
-    view_.setTrayPicture(DeskcastForm::kPlay);
-    view_.setTrayHint(Messages::kTrayHintStopped);
-    // The icon already tells the truth; one box is enough to say why.
-    if (boxOpen_) return;
-    boxOpen_ = true;
-    view_.showErrorBox(std::string(Messages::kBroadcastStopped) + ": " + reason + "\n\n" +
-                       reasonsFromLibVlc());
-    boxOpen_ = false;
+void Broadcast::fail(const char* reason) {
+    stop();
+    view_.showBox(BoxKind::Error, std::string(Messages::kBroadcastStopped) + ": " + reason +
+                                      "\n\n" + reasonsFromLibVlc());
 }
 
 // The last few errors libvlc logged for this broadcast, or its warnings when it logged no error.
-std::string BroadcastWatch::reasonsFromLibVlc() const {
+std::string Broadcast::reasonsFromLibVlc() const {
     const auto lines = player_.Log().lines();
     std::vector<const LibVlcLog::Line*> errors, warnings;
     for (const auto& line : lines) {
@@ -95,10 +119,4 @@ std::string BroadcastWatch::reasonsFromLibVlc() const {
     const std::size_t first = shown.size() > kLinesShown ? shown.size() - kLinesShown : 0;
     for (std::size_t i = first; i < shown.size(); ++i) text += "\n" + shown[i]->text;
     return text;
-}
-
-void BroadcastWatch::setTimer(bool running) {
-    if (timerRunning_ == running) return;
-    timerRunning_ = running;
-    view_.setWatchTimer(running);
 }
