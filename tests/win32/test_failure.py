@@ -47,6 +47,18 @@ class BroadcastFailureTest(WineTestCase):
             wait_until(lambda: session.calls().count("libvlc_media_player_stop") == 2,
                        "the second stop")
 
+    def test_tray_and_menu_act_at_once_while_a_box_is_open(self):
+        with Session(double_settings={"RECORDING_LIBVLC_PLAY_FAILS": "No active input"}) as session:
+            session.start_with_tray_icon()
+            session.click_tray()
+            self.box_text(session)
+            # A click starts again at once; its failure adds no second box to the open one.
+            session.click_tray()
+            session.wait_calls("libvlc_media_player_play", 2)
+            session.configure()
+            self.box_text(session)
+            session.press(CAPTION)
+
 
 if __name__ == "__main__":
     unittest.main()
