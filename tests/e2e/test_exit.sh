@@ -49,13 +49,20 @@ e2e_expect_exit "$E2E_PID" 0 "SIGTERM during a broadcast"
 expect_gone "SIGTERM during a broadcast"
 
 # A start-up step that fails (here finding the program's own path, with /proc out of its sight)
-# shows the "Application Error" box with the reason and ends the program with exit code 1.
-(cd "$E2E_TMP/cwd" &&
-    exec unshare --mount sh -c 'mount -t tmpfs none /proc && exec "$0"' "$E2E_EXE") \
-    >>"$E2E_TMP/program.log" 2>&1 &
-E2E_PID=$!
-e2e_track "$E2E_PID"
-e2e_poll 30 e2e_window_named "$E2E_PID" "Application Error" >/dev/null ||
-    e2e_fail "failed start-up step: no box captioned 'Application Error' appeared"
+# shows the "Application Error" box with the reason and ends the program with exit code 1; a
+# SIGTERM while that box is open ends it with 0.
+start_failing() {
+    (cd "$E2E_TMP/cwd" &&
+        exec unshare --mount sh -c 'mount -t tmpfs none /proc && exec "$0"' "$E2E_EXE") \
+        >>"$E2E_TMP/program.log" 2>&1 &
+    E2E_PID=$!
+    e2e_track "$E2E_PID"
+    e2e_poll 30 e2e_window_named "$E2E_PID" "Application Error" >/dev/null ||
+        e2e_fail "failed start-up step: no box captioned 'Application Error' appeared"
+}
+start_failing
 e2e_press_return_in "$(e2e_window_named "$E2E_PID" "Application Error")"
 e2e_expect_exit "$E2E_PID" 1 "failed start-up step"
+start_failing
+kill -TERM "$E2E_PID"
+e2e_expect_exit "$E2E_PID" 0 "SIGTERM while the Application Error box is open"

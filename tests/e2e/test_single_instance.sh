@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A second start on the same display is refused with a message box and leaves the first instance
-# alone; a start on another display, and a start after the first has ended, are accepted.
+# alone, and SIGTERM ends it while its box is open; a start on another display, and a start after
+# the first has ended, are accepted.
 source "$(dirname "$0")/harness.sh"
 e2e_enter_namespaces
 e2e_begin
@@ -20,6 +21,12 @@ import -window root "${E2E_ARTIFACTS:-$E2E_TMP}/refusal.png" 2>/dev/null
 [ "$(e2e_icon_count)" -eq 1 ] || e2e_fail "the refused instance docked an icon of its own"
 e2e_press_return_in "$E2E_BOX"
 e2e_expect_exit "$second" 0 "refused instance"
+
+# A logout does not wait for the user to close the refusal.
+e2e_start_program
+e2e_wait_box "$E2E_PID" "instance refused again"
+kill -TERM "$E2E_PID"
+e2e_expect_exit "$E2E_PID" 0 "SIGTERM while the refusal is shown"
 
 e2e_running "$first" || e2e_fail "the first instance ended when the second was refused"
 e2e_expect_picture 0 "first instance after the refusal"

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <exception>
+#include <memory>
 
 #include "app/ApplicationTitle.h"
 #include "app/Messages.h"
@@ -19,10 +20,17 @@
 int main(int argc, char* argv[]) {
     TerminationSignals::holdBack();
     QApplication application(argc, argv);
+    // A termination ends whichever loop runs, that of a start-up box included, and with it the
+    // program, in order and with 0. It outlives the try, for the box of a failed start-up.
+    bool terminated = false;
+    std::unique_ptr<TerminationSignals> termination;
     try {
         // First, so that a termination at any moment of the start-up ends the program in order.
-        TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::received, &QCoreApplication::quit);
+        termination = std::make_unique<TerminationSignals>();
+        QObject::connect(termination.get(), &TerminationSignals::received, [&terminated] {
+            terminated = true;
+            QCoreApplication::exit(0);
+        });
 
         const std::filesystem::path executable = ExecutablePath::get();
         const QString title =
@@ -61,6 +69,6 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& error) {
         MessageBox::error(QStringLiteral("Application Error"),
                           QString::fromStdString(error.what()));
-        return 1;
+        return terminated ? 0 : 1;
     }
 }
