@@ -20,9 +20,11 @@ private:
 
 class FileStore {
 public:
-    // An option list of thousands of long lines stays far below this; anything bigger is not one
-    // (a device, a log, a mistake) and would only cost memory and a frozen start.
-    static constexpr std::uintmax_t kMaxFileBytes = 16 * 1024 * 1024;
+    // Hundreds of times any real option list, and as much as the Qt editor holds within a
+    // fraction of a second whatever the text's shape (bench/editor_load: one 1 MiB line took it
+    // seconds). Anything bigger is not an option list (a device, a log, a mistake) and would only
+    // cost memory and a frozen program.
+    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
 
     // The whole file in one piece; others may read it meanwhile but not write it. Only a regular
     // file of at most kMaxFileBytes is read, and opening it never waits for a writer.

@@ -58,6 +58,11 @@ TEST(OptionFileLoadOnLinux, OnlyARegularFileWithinTheLimitIsRead) {
                                  FileStore::kMaxFileBytes + 1);
     const std::string atTheLimit(FileStore::kMaxFileBytes, 'a');
     writeBytes(folder / "limit.ini", atTheLimit);
+    // Texts the editor takes seconds to hold: a line of 1 MiB, a million short lines.
+    writeBytes(folder / "long-line.ini", std::string(1024 * 1024, 'x'));
+    std::string shortLines;
+    for (int i = 0; i < 1000000; ++i) shortLines += "//\r\n";
+    writeBytes(folder / "short-lines.ini", shortLines);
 
     std::u16string fromFifo;
     // Should the load wait for a writer on the FIFO, one comes after a while.
@@ -66,7 +71,8 @@ TEST(OptionFileLoadOnLinux, OnlyARegularFileWithinTheLimitIsRead) {
         << "opening a FIFO must not wait for a writer";
     EXPECT_EQ(fromFifo, OptionList::defaults().text());
 
-    for (const char* name : {"zero.ini", "urandom.ini", "huge.ini"}) {
+    for (const char* name :
+         {"zero.ini", "urandom.ini", "huge.ini", "long-line.ini", "short-lines.ini"}) {
         SCOPED_TRACE(name);
         // Compared whole, so that a failure does not print megabytes.
         EXPECT_TRUE(OptionFile::load(folder / name) == OptionList::defaults().text());
