@@ -616,8 +616,9 @@ e2e_host_click() {
 }
 
 # Prints which tray picture (0, 1 or 2) the host draws, "none" without an icon, "unknown" when it
-# is none of them. Hosts draw the 16-pixel pictures at their own size, so what is shown is scaled
-# back to 16 pixels and each picture laid over the background of the shown one's corner.
+# is none of them. Hosts draw the 16-pixel pictures at their own size, smoothly scaled: each
+# picture, laid over the background of the shown one's corner, is scaled the same way and compared
+# at that size. The limits are per 256 pixels, a 16-pixel picture's worth.
 e2e_host_picture() {
     local x y width height
     read -r x y width height < <(e2e_host icon) || { echo none; return; }
@@ -626,12 +627,12 @@ e2e_host_picture() {
         2>/dev/null || { echo none; return; }
     local background
     background=$(convert "$shot" -format '%[pixel:p{0,0}]' info:) || { echo none; return; }
-    convert "$shot" -resize '16x16!' "$E2E_TMP/host-shown.png" || { echo none; return; }
-    local k best=unknown best_diff=999999 runner_up=999999 diff
+    local k best=unknown best_diff=999999 runner_up=999999 diff area=$((width * height))
     for k in 0 1 2; do
-        convert "$E2E_RES/tray$k.png" -background "$background" -flatten "$E2E_TMP/host-ref$k.png"
-        diff=$(compare -metric AE -fuzz 20% "$E2E_TMP/host-shown.png" "$E2E_TMP/host-ref$k.png" \
-            null: 2>&1 | awk '{ print int($1) }')
+        convert "$E2E_RES/tray$k.png" -background "$background" -flatten -filter Triangle \
+            -resize "${width}x${height}!" "$E2E_TMP/host-ref$k.png"
+        diff=$(compare -metric AE -fuzz 20% "$shot" "$E2E_TMP/host-ref$k.png" null: 2>&1 |
+            awk '{ print int($1) }')
         if [ "$diff" -lt "$best_diff" ]; then
             runner_up=$best_diff
             best_diff=$diff
@@ -640,7 +641,10 @@ e2e_host_picture() {
             runner_up=$diff
         fi
     done
-    if [ "$best_diff" -le 40 ] && [ "$runner_up" -ge $((best_diff + 60)) ]; then
+    # Of 256 pixels the right picture differs in few; the play and pause pictures differ from each
+    # other in 60, so the next best must differ in half of that more.
+    if [ $((best_diff * 256)) -le $((40 * area)) ] &&
+        [ $(((runner_up - best_diff) * 256)) -ge $((30 * area)) ]; then
         echo "$best"
     else
         echo unknown
