@@ -12,7 +12,6 @@
 
 #include "app/Messages.h"
 #include "app/UserError.h"
-#include "stream/LibVlcApi.h"
 
 namespace {
 const char kLibraryName[] = "libvlc.so.5";
@@ -66,8 +65,3 @@ void* LibVlcLoader::load(const std::filesystem::path& executableFolder) {
 }
 
 void* LibVlcLoader::symbol(void* library, const char* name) { return dlsym(library, name); }
-
-void LibVlcLoader::setVideoWindow(const LibVlcApi& api, libvlc_media_player_t* player,
-                                  std::uintptr_t window) {
-    api.libvlc_media_player_set_xwindow(player, static_cast<std::uint32_t>(window));
-}

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/UserError.h"
-#include "stream/LibVlcApi.h"
 
 namespace {
 
@@ -70,9 +69,4 @@ void* LibVlcLoader::load(const std::filesystem::path& executableFolder) {
 
 void* LibVlcLoader::symbol(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-void LibVlcLoader::setVideoWindow(const LibVlcApi& api, libvlc_media_player_t* player,
-                                  std::uintptr_t window) {
-    api.libvlc_media_player_set_hwnd(player, reinterpret_cast<void*>(window));
 }

@@ -6,7 +6,7 @@
 
 #include "app/Messages.h"
 #include "app/UserError.h"
-#include "platform/LibVlcLoader.h"
+#include "stream/LibVlcVideoWindow.h"
 #include "stream/TPasLibVlc.h"
 #include "text/UnicodeText.h"
 
@@ -76,7 +76,7 @@ void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
 
     vlc.libvlc_media_player_set_media(mediaPlayer_, media);
     vlc.libvlc_media_release(media);
-    LibVlcLoader::setVideoWindow(vlc, mediaPlayer_, videoWindow_());
+    LibVlcVideoWindow::set(vlc, mediaPlayer_, videoWindow_());
     // What libvlc logs from here on belongs to this media.
     library_.Log().clear();
     vlc.libvlc_clearerr();

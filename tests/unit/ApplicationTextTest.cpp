@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ApplicationTitle.h"
+#include "ui/ApplicationTitle.h"
 #include "app/ErrorBoxText.h"
 #include "app/NoTrayHostText.h"
 

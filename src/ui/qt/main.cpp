@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/ApplicationTitle.h"
+#include "ui/ApplicationTitle.h"
 #include "app/Messages.h"
 #include "app/NoTrayHostText.h"
 #include "platform/ExecutablePath.h"

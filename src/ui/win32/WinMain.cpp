@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/ApplicationTitle.h"
+#include "ui/ApplicationTitle.h"
 #include "app/Messages.h"
 #include "platform/ExecutablePath.h"
 #include "platform/InstanceMarker.h"
