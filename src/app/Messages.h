@@ -1,12 +1,45 @@
 #pragma once
 
-// Texts the user sees, as the program words them.
+// Every text the user sees, as the program words it, in UTF-8; the shells convert at their edge.
+// The Windows resource script reads the refusal from here too, so that one is a macro.
+#define BFDESKCAST_ONLY_ONE_INSTANCE "Allow only one instance of a program at one time!"
+#ifndef RC_INVOKED
 namespace Messages {
-inline constexpr char16_t kMemoryError[] = u"Memory error!";
-inline constexpr char16_t kOnlyOneInstance[] = u"Allow only one instance of a program at one time!";
-inline constexpr char16_t kTrayHintInitial[] = u"BFDeskcast";
-inline constexpr char16_t kTrayHintStarted[] = u"Stop BFDeskcast";
-inline constexpr char16_t kTrayHintStopped[] = u"Play BFDeskcast";
+inline constexpr char kMemoryError[] = "Memory error!";
+inline constexpr char kOnlyOneInstance[] = BFDESKCAST_ONLY_ONE_INSTANCE;
+inline constexpr char kApplicationError[] = "Application Error";
+inline constexpr char kTrayHintInitial[] = "BFDeskcast";
+inline constexpr char kTrayHintStarted[] = "Stop BFDeskcast";
+inline constexpr char kTrayHintStopped[] = "Play BFDeskcast";
+// Followed by the system's error code or reason.
+inline constexpr char kLibraryNotFound[] = "Library not found ";
+inline constexpr char kSystemError[] = "System error ";
+// Around the name of the libvlc function a library lacks.
+inline constexpr char kProcedure[] = "Procedure \"";
+inline constexpr char kNotFound[] = "\" not found!";
+inline constexpr char kCannotCreateInstance[] = "Cannot create the libvlc instance";
+inline constexpr char kCannotCreateMediaPlayer[] = "Cannot create the libvlc media player";
+// Followed by the MRL in quotes.
+inline constexpr char kCannotCreateMedia[] = "Cannot create the libvlc media for ";
+// Around the option file's path, followed by the system's reason.
+inline constexpr char kCannotCreateFile[] = "Cannot create file \"";
+inline constexpr char kCannotCreateFileEnd[] = "\". ";
+inline constexpr char kNoSettingsFolder[] =
+    "No folder for the settings: neither XDG_CONFIG_HOME nor HOME names one, and the user "
+    "account has no home folder";
+inline constexpr char kCannotWatchTermination[] = "Cannot watch for termination signals";
+inline constexpr char kCannotCreateApplicationWindow[] = "Cannot create the application window";
+inline constexpr char kCannotCreateConfigurationWindow[] = "Cannot create the configuration window";
+inline constexpr char kCannotCreateEditor[] = "Cannot create the option editor";
+inline constexpr char kCannotCreateTrayWindow[] = "Cannot create the tray icon's window";
+inline constexpr char kCannotCreateLoopWindow[] = "Cannot create the event loop's window";
+// The no-notification-area notice, around the command that ends the program.
+inline constexpr char kNoTrayHost[] =
+    "There is no notification area on this desktop, so BFDeskcast cannot show its icon "
+    "there.\n\nBFDeskcast keeps running, and its icon will appear as soon as a notification area "
+    "starts (a panel, or a tray extension of the desktop).\n\nTo end BFDeskcast meanwhile, run "
+    "\"pkill -x ";
+inline constexpr char kNoTrayHostEnd[] = "\" or use your session's own tools.";
 inline constexpr char kLibraryCutShort[] =
     "the file is cut short (its program headers reach past its end)";
 // Why the mark of the one running instance cannot be made, said after kMemoryError.
@@ -39,3 +72,4 @@ inline constexpr char kWaylandCapture[] =
     "To broadcast the whole desktop, log in to an X11 session (choose \"on Xorg\" at the login "
     "screen).";
 }  // namespace Messages
+#endif

@@ -1,4 +1,5 @@
 #include "app/NoTrayHostText.h"
+#include "app/Messages.h"
 
 #include <algorithm>
 
@@ -23,9 +24,5 @@ std::string shellWord(const std::string& name) {
 
 std::string NoTrayHostText::forExecutable(const std::filesystem::path& executable) {
     const std::string name = executable.filename().string().substr(0, kProcessNameBytes);
-    return "There is no notification area on this desktop, so BFDeskcast cannot show its icon "
-           "there.\n\nBFDeskcast keeps running, and its icon will appear as soon as a "
-           "notification area starts (a panel, or a tray extension of the desktop).\n\nTo end "
-           "BFDeskcast meanwhile, run \"pkill -x " +
-           shellWord(name) + "\" or use your session's own tools.";
+    return Messages::kNoTrayHost + shellWord(name) + Messages::kNoTrayHostEnd;
 }

@@ -69,7 +69,7 @@ void OptionFile::save(const OptionFileLocation& location, const std::u16string& 
         FileStore::replace(file, AnsiCodePage::encode(text));
     } catch (const FileError& error) {
         if (error.stage() == FileError::Stage::Write) throw UserError(Messages::kStreamWriteError);
-        throw UserError("Cannot create file \"" + file.u8string() + "\". " +
-                        trimmedDescription(error.what()));
+        throw UserError(Messages::kCannotCreateFile + file.u8string() +
+                        Messages::kCannotCreateFileEnd + trimmedDescription(error.what()));
     }
 }

@@ -1,7 +1,6 @@
 #include "platform/InstanceMarker.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,7 @@
 #include <string>
 
 #include "app/Messages.h"
-#include "text/UnicodeText.h"
+#include "platform/UserFolders.h"
 
 // The marker is an exclusive lock on a file in a folder only this user can write: the user's
 // runtime folder, or else a folder of our own under the user's state folder, never a name in a
@@ -36,27 +35,12 @@ std::string privateFolderProblem(const std::string& folder) {
     return "";
 }
 
-std::string absoluteVariable(const char* name) {
-    const char* value = std::getenv(name);
-    return value && value[0] == '/' ? value : "";
-}
-
-std::string homeFolder() {
-    if (std::string home = absoluteVariable("HOME"); !home.empty()) return home;
-    const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
-}
-
 // $XDG_STATE_HOME/bfdeskcast, by default ~/.local/state/bfdeskcast; empty with `problem` said.
 std::string stateFolder(std::string& problem) {
-    std::string base = absoluteVariable("XDG_STATE_HOME");
+    const std::string base = UserFolders::stateHome();
     if (base.empty()) {
-        const std::string home = homeFolder();
-        if (home.empty()) {
-            problem = Messages::kMarkerNoHome;
-            return "";
-        }
-        base = home + "/.local/state";
+        problem = Messages::kMarkerNoHome;
+        return "";
     }
     std::error_code error;
     std::filesystem::create_directories(base, error);
@@ -144,7 +128,7 @@ InstanceMarker::Result InstanceMarker::create() {
 }
 
 std::string InstanceMarker::failureText() {
-    std::string text = UnicodeText::toUtf8(Messages::kMemoryError);
+    std::string text = Messages::kMemoryError;
     if (!failureReason.empty()) text += "\n\n" + failureReason;
     return text;
 }

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "app/Messages.h"
-#include "text/UnicodeText.h"
 
 // A file mapping backed by the paging file, never mapped: only its name counts. The handle is
 // deliberately never closed, so the name lives exactly as long as this process. Without a
@@ -15,4 +14,4 @@ InstanceMarker::Result InstanceMarker::create() {
     return GetLastError() == ERROR_ALREADY_EXISTS ? Result::AlreadyExists : Result::Created;
 }
 
-std::string InstanceMarker::failureText() { return UnicodeText::toUtf8(Messages::kMemoryError); }
+std::string InstanceMarker::failureText() { return Messages::kMemoryError; }

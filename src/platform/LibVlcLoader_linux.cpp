@@ -60,7 +60,7 @@ void* LibVlcLoader::load(const std::filesystem::path& executableFolder) {
     }
     if (void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL)) return library;
     const char* reason = dlerror();
-    throw UserError(std::string("Library not found ") + kLibraryName +
+    throw UserError(Messages::kLibraryNotFound + std::string(kLibraryName) +
                     ", dlerror() = " + besideReason + (reason ? reason : ""));
 }
 

@@ -1,3 +1,4 @@
+#include "app/Messages.h"
 #include "platform/LibVlcLoader.h"
 
 #include <windows.h>
@@ -62,7 +63,8 @@ void* LibVlcLoader::load(const std::filesystem::path& executableFolder) {
         }
     }
     if (!library) {
-        throw UserError("Library not found libvlc.dll, GetLastError() = " + std::to_string(error));
+        throw UserError(Messages::kLibraryNotFound + std::string("libvlc.dll, GetLastError() = ") +
+                        std::to_string(error));
     }
     return reinterpret_cast<void*>(library);
 }

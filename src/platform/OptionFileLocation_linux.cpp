@@ -1,11 +1,10 @@
 #include "platform/OptionFileLocation.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <stdexcept>
+#include "app/Messages.h"
+#include "app/UserError.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -22,25 +21,11 @@ bool isInstalled(const std::filesystem::path& executable) {
            isRegularFile(bin.parent_path() / "share" / "applications" / DESKTOP_ENTRY_NAME);
 }
 
-// The XDG base directory rules: a relative XDG_CONFIG_HOME is to be ignored.
-std::filesystem::path configurationHome() {
-    for (const auto& [variable, below] :
-         {std::pair{"XDG_CONFIG_HOME", ""}, std::pair{"HOME", ".config"}}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && value[0] == '/') return std::filesystem::path(value) / below;
-    }
-    if (const passwd* account = getpwuid(getuid());
-        account != nullptr && account->pw_dir[0] == '/') {
-        return std::filesystem::path(account->pw_dir) / ".config";
-    }
-    throw std::runtime_error(
-        "No folder for the settings: neither XDG_CONFIG_HOME nor HOME names one, and the user "
-        "account has no home folder");
-}
-
 }  // namespace
 
 OptionFileLocation OptionFileLocation::forExecutable(const std::filesystem::path& executable) {
     if (!isInstalled(executable)) return OptionFileLocation(executable.parent_path() / "cfg.ini");
-    return OptionFileLocation(configurationHome() / "bfdeskcast" / "cfg.ini", true);
+    const std::filesystem::path folder = UserFolders::configHome();
+    if (folder.empty()) throw UserError(Messages::kNoSettingsFolder);
+    return OptionFileLocation(folder / "bfdeskcast" / "cfg.ini", true);
 }

@@ -1,4 +1,5 @@
 #include "stream/LibVlcApi.h"
+#include "app/Messages.h"
 
 #include "app/UserError.h"
 #include "platform/LibVlcLoader.h"
@@ -7,7 +8,8 @@ LibVlcApi LibVlcApi::bind(void* library) {
     LibVlcApi api;
     const auto lookUp = [library](auto& function, const char* name) {
         void* address = LibVlcLoader::symbol(library, name);
-        if (!address) throw UserError(std::string("Procedure \"") + name + "\" not found!");
+        if (!address)
+            throw UserError(Messages::kProcedure + std::string(name) + Messages::kNotFound);
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(address);
     };
 #define BFDESKCAST_LOOK_UP(name) lookUp(api.name, #name);

@@ -1,4 +1,5 @@
 #include "stream/TPasLibVlc.h"
+#include "app/Messages.h"
 
 #include "app/UserError.h"
 #include "platform/LibVlcLoader.h"
@@ -26,7 +27,7 @@ libvlc_instance_t* TPasLibVlc::Instance() {
         }
     }
     instance_ = api_->libvlc_new(0, nullptr);
-    if (!instance_) throw UserError("Cannot create the libvlc instance");
+    if (!instance_) throw UserError(Messages::kCannotCreateInstance);
     log_.attach(*api_, instance_);
     return instance_;
 }

@@ -42,7 +42,7 @@ void TPasLibVlcPlayer::createMediaPlayer() {
     libvlc_instance_t* instance = library_.Instance();
     const LibVlcApi& vlc = library_.Api();
     mediaPlayer_ = vlc.libvlc_media_player_new(instance);
-    if (!mediaPlayer_) throw UserError("Cannot create the libvlc media player");
+    if (!mediaPlayer_) throw UserError(Messages::kCannotCreateMediaPlayer);
     vlc.libvlc_video_set_mouse_input(mediaPlayer_, 1);
     vlc.libvlc_video_set_key_input(mediaPlayer_, 1);
     eventManager_ = vlc.libvlc_media_player_event_manager(mediaPlayer_);
@@ -66,7 +66,7 @@ void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
     libvlc_media_t* media =
         namesFile ? vlc.libvlc_media_new_path(library_.Instance(), location.c_str())
                   : vlc.libvlc_media_new_location(library_.Instance(), location.c_str());
-    if (!media) throw UserError("Cannot create the libvlc media for \"" + location + "\"");
+    if (!media) throw UserError(Messages::kCannotCreateMedia + ("\"" + location + "\""));
 
     for (const char* option : kLeadingOptions) vlc.libvlc_media_add_option(media, option);
     for (const auto& option : MediaOptions) {

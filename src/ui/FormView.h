@@ -22,7 +22,8 @@ public:
     virtual bool setEditorText(const std::u16string& text) = 0;
 
     virtual void setTrayPicture(TrayPicture picture) = 0;
-    virtual void setTrayHint(const std::u16string& hint) = 0;
+    // UTF-8, as every text of the program.
+    virtual void setTrayHint(const std::string& hint) = 0;
 
     // Shows a box captioned with the application's title and returns at once; the tray icon, its
     // menu and the window go on working while it is open. While a box of the same kind is open,

@@ -31,7 +31,7 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
       Memo1(new QPlainTextEdit(this)),
       playerWindow_(new QWidget(this)),
       PopupMenu1(new QMenu(this)),
-      trayHint_(QString::fromUtf16(Messages::kTrayHintInitial)),
+      trayHint_(QString::fromUtf8(Messages::kTrayHintInitial)),
       form_(library, *this, loop_, optionFile) {
     setWindowTitle(QStringLiteral("BFDeskcast"));
 
@@ -194,15 +194,15 @@ void TForm1::setTrayPicture(TrayPicture picture) {
     trayPicture_ = picture;
     // The menu's toggle says what a click would do, as the hint does.
     if (toggleItem_) {
-        toggleItem_->setText(QString::fromUtf16(picture == TrayPicture::Pause
-                                                    ? Messages::kTrayHintStarted
-                                                    : Messages::kTrayHintStopped));
+        toggleItem_->setText(QString::fromUtf8(picture == TrayPicture::Pause
+                                                   ? Messages::kTrayHintStarted
+                                                   : Messages::kTrayHintStopped));
     }
     if (TrayIcon1) TrayIcon1->setIcon(ImageList1.at(static_cast<std::size_t>(picture)));
 }
 
-void TForm1::setTrayHint(const std::u16string& hint) {
-    trayHint_ = QString::fromStdU16String(hint);
+void TForm1::setTrayHint(const std::string& hint) {
+    trayHint_ = QString::fromStdString(hint);
     if (TrayIcon1) TrayIcon1->setToolTip(trayHint_);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/qt/TerminationSignals.h"
+#include "app/Messages.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,8 +41,7 @@ void TerminationSignals::holdBack() {
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     const LetThrough letThrough;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        throw std::system_error(errno, std::generic_category(),
-                                "Cannot watch for termination signals");
+        throw std::system_error(errno, std::generic_category(), Messages::kCannotWatchTermination);
     }
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {

@@ -4,13 +4,13 @@
 #include <exception>
 #include <memory>
 
-#include "ui/ApplicationTitle.h"
 #include "app/Messages.h"
 #include "app/NoTrayHostText.h"
 #include "platform/ExecutablePath.h"
 #include "platform/InstanceMarker.h"
 #include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlc.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/qt/MessageBox.h"
 #include "ui/qt/MissingTrayNotice.h"
 #include "ui/qt/TForm1.h"
@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
                 MessageBox::plain(title, QString::fromStdString(InstanceMarker::failureText()));
                 return 0;
             case InstanceMarker::Result::AlreadyExists:
-                MessageBox::plain(title, QString::fromUtf16(Messages::kOnlyOneInstance));
+                MessageBox::plain(title, QString::fromUtf8(Messages::kOnlyOneInstance));
                 return 0;
             case InstanceMarker::Result::Created:
                 break;
@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
                          [](QSessionManager&) {});
         return QApplication::exec();
     } catch (const std::exception& error) {
-        MessageBox::error(QStringLiteral("Application Error"),
+        MessageBox::error(QString::fromUtf8(Messages::kApplicationError),
                           QString::fromStdString(error.what()));
         return terminated ? 0 : 1;
     }

@@ -1,4 +1,5 @@
 #include "ui/win32/Application.h"
+#include "app/Messages.h"
 
 #include <stdexcept>
 
@@ -27,7 +28,7 @@ Application::Application(HINSTANCE instance, std::u16string title)
     handle_ = CreateWindowExW(0, kWindowClass, WideText::of(title_),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               x, y, 0, 0, nullptr, nullptr, instance_, this);
-    if (!handle_) throw std::runtime_error("Cannot create the application window");
+    if (!handle_) throw std::runtime_error(Messages::kCannotCreateApplicationWindow);
 }
 
 Application::~Application() { DestroyWindow(handle_); }

@@ -81,7 +81,7 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
                               bounds.right - bounds.left, bounds.bottom - bounds.top,
                               application_.Handle(),
                               LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAINMENU1)), instance, this);
-    if (!handle_) throw std::runtime_error("Cannot create the configuration window");
+    if (!handle_) throw std::runtime_error(Messages::kCannotCreateConfigurationWindow);
     window_.reset(handle_);
 
     RECT client{};
@@ -91,7 +91,7 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
                             WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE |
                                 ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN,
                             0, 0, client.right, client.bottom, handle_, nullptr, instance, nullptr);
-    if (!Memo1) throw std::runtime_error("Cannot create the option editor");
+    if (!Memo1) throw std::runtime_error(Messages::kCannotCreateEditor);
     SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     // No limit on what the user types beyond the control's own.
     SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
@@ -205,7 +205,7 @@ void TForm1::setTrayPicture(TrayPicture picture) {
     TrayIcon1.SetIconIndex(static_cast<int>(picture));
 }
 
-void TForm1::setTrayHint(const std::u16string& hint) { TrayIcon1.SetHint(hint); }
+void TForm1::setTrayHint(const std::string& hint) { TrayIcon1.SetHint(hint); }
 
 void TForm1::showBox(BoxKind kind, const std::string& message) {
     MessageDialog::open(boxOpen_.at(static_cast<std::size_t>(kind)),

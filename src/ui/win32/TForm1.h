@@ -45,7 +45,7 @@ private:
     std::u16string editorText() const override;
     bool setEditorText(const std::u16string& text) override;
     void setTrayPicture(TrayPicture picture) override;
-    void setTrayHint(const std::u16string& hint) override;
+    void setTrayHint(const std::string& hint) override;
     void showBox(BoxKind kind, const std::string& message) override;
     std::uintptr_t videoWindow() override;
 

@@ -1,10 +1,12 @@
 #include "ui/win32/TrayIcon.h"
+#include "app/Messages.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "ui/win32/Application.h"
 #include "ui/win32/ImageList.h"
+#include "ui/win32/WideText.h"
 #include "ui/win32/WindowOwner.h"
 
 namespace {
@@ -27,7 +29,7 @@ TrayIcon::TrayIcon(Application& application, const ImageList& icons)
     RegisterClassExW(&windowClass);
     window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               application_.Instance(), this);
-    if (!window_) throw std::runtime_error("Cannot create the tray icon's window");
+    if (!window_) throw std::runtime_error(Messages::kCannotCreateTrayWindow);
 }
 
 TrayIcon::~TrayIcon() {
@@ -40,9 +42,10 @@ void TrayIcon::SetPopupMenu(HMENU menu, HWND owner) {
     popupOwner_ = owner;
 }
 
-void TrayIcon::SetHint(const std::u16string& hint) {
-    if (hint == hint_) return;
-    hint_ = hint;
+void TrayIcon::SetHint(const std::string& hint) {
+    std::wstring wide = WideText::fromUtf8(hint);
+    if (wide == hint_) return;
+    hint_ = std::move(wide);
     if (shown_) notify(NIM_MODIFY);
 }
 

@@ -23,7 +23,8 @@ public:
     // `owner` receives the menu's WM_COMMAND.
     void SetPopupMenu(HMENU menu, HWND owner);
     // Takes effect at once when shown; at most 127 characters reach the shell.
-    void SetHint(const std::u16string& hint);
+    // `hint` is UTF-8.
+    void SetHint(const std::string& hint);
     void SetIconIndex(int index);
     // Adds the icon to the notification area.
     void Show();
@@ -41,7 +42,7 @@ private:
     HWND window_ = nullptr;
     HMENU popupMenu_ = nullptr;
     HWND popupOwner_ = nullptr;
-    std::u16string hint_;
+    std::wstring hint_;
     int iconIndex_ = 0;
     bool shown_ = false;
     bool leftPressed_ = false;

@@ -1,4 +1,5 @@
 #include "ui/win32/Win32EventLoop.h"
+#include "app/Messages.h"
 
 #include <memory>
 #include <stdexcept>
@@ -21,7 +22,7 @@ Win32EventLoop::Win32EventLoop(HINSTANCE instance) {
     RegisterClassExW(&windowClass);
     window_ =
         CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
-    if (!window_) throw std::runtime_error("Cannot create the event loop's window");
+    if (!window_) throw std::runtime_error(Messages::kCannotCreateLoopWindow);
 }
 
 Win32EventLoop::~Win32EventLoop() {

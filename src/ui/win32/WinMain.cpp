@@ -4,12 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/ApplicationTitle.h"
 #include "app/Messages.h"
 #include "platform/ExecutablePath.h"
 #include "platform/InstanceMarker.h"
 #include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlc.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/MessageDialog.h"
 #include "ui/win32/ResourceIds.h"
@@ -34,7 +34,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
         switch (InstanceMarker::create()) {
             case InstanceMarker::Result::Failed:
-                MessageDialog::plain(nullptr, application.Title(), Messages::kMemoryError);
+                MessageDialog::plain(nullptr, application.Title(),
+                                     WideText::toU16(WideText::fromUtf8(Messages::kMemoryError)));
                 return 0;
             case InstanceMarker::Result::AlreadyExists:
                 MessageDialog::plain(nullptr, application.Title(),
@@ -56,7 +57,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
                      showCommand);
         return application.Run();
     } catch (const std::exception& error) {
-        MessageDialog::error(nullptr, u"Application Error", error.what());
+        MessageDialog::error(nullptr,
+                             WideText::toU16(WideText::fromUtf8(Messages::kApplicationError)),
+                             error.what());
         return 1;
     }
 }

@@ -1,0 +1,33 @@
+#include "platform/UserFolders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::filesystem::path absoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? value : "";
+}
+
+std::filesystem::path belowHome(const char* variable, const char* below) {
+    if (auto folder = absoluteVariable(variable); !folder.empty()) return folder;
+    const auto home = UserFolders::home();
+    return home.empty() ? home : home / below;
+}
+
+}  // namespace
+
+std::filesystem::path UserFolders::home() {
+    if (auto home = absoluteVariable("HOME"); !home.empty()) return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
+}
+
+std::filesystem::path UserFolders::configHome() { return belowHome("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path UserFolders::stateHome() {
+    return belowHome("XDG_STATE_HOME", ".local/state");
+}
