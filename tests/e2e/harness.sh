@@ -548,10 +548,17 @@ e2e_expect_default_stream() {
 # the open menu (separators not counted); e2e_host_menu_open_ID tells whether it is open. trayer's
 # are here; the desktops' hosts are in hosts/. E2E_HOST names the host of the test.
 
-# A session bus of the test's own, for hosts that speak D-Bus and for the program started after it.
-e2e_start_session_bus() {
+# A desktop session of the test's own, for hosts that speak D-Bus and for the program started
+# after it: HOME and the XDG folders under the test's folder, so that nothing of the machine's
+# desktop settings leaks in and nothing is written outside the test, and a session bus whose
+# services, started on demand, see them too.
+e2e_start_desktop_session() {
     [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && return 0
     e2e_require dbus-daemon gdbus
+    export HOME="$E2E_TMP/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" \
+        XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
     local file="$E2E_TMP/session-bus.address"
     dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$file" \
         >>"$E2E_TMP/dbus.log" 2>&1 &
@@ -560,6 +567,8 @@ e2e_start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$file")
 }
+
+e2e_start_session_bus() { e2e_start_desktop_session; }
 
 # Succeeds once a host has registered with the bus's StatusNotifierWatcher.
 e2e_sni_host_registered() {
@@ -598,6 +607,16 @@ e2e_host() {
     local what=$1
     shift
     "e2e_host_${what}_$E2E_HOST" "$@"
+}
+
+# Prints "X Y SIZE SIZE" of a tray picture that a host draws inside its own window, searched for
+# in the part of the screen X Y WIDTH HEIGHT at each SIZE given.
+e2e_find_icon() {
+    local x=$1 y=$2 width=$3 height=$4
+    shift 4
+    mkdir -p "$E2E_TMP/pictures"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/find_icon.py" "$x" "$y" "$width" "$height" \
+        "$E2E_RES" "$E2E_TMP/pictures" "$@" 2>>"$E2E_TMP/find_icon.log"
 }
 
 e2e_host_wait_icon() {

@@ -27,7 +27,7 @@ if [ "$protocol" = sni ]; then toggle_item=0 configure_item=1 exit_item=2; else
 fi
 
 if [ "${E2E_HOST_LATE:-}" = 1 ]; then
-    [ "$protocol" = sni ] && e2e_start_session_bus
+    [ "$protocol" = sni ] && e2e_start_desktop_session
     e2e_start_program
     sleep 3
     e2e_host start
@@ -74,9 +74,13 @@ e2e_host_click 1 2
 expect_stopped "double click during the broadcast"
 
 if [ "$click" = toggles ]; then
-    # The click that closes the menu is pressed under the menu's grab and released elsewhere.
+    # The click that closes the menu is pressed under the menu's grab and released elsewhere: on
+    # the desktop, where the host tells an empty spot.
+    spot="500 400"
+    declare -F "e2e_host_desktop_point_$E2E_HOST" >/dev/null && spot=$(e2e_host desktop_point)
     e2e_host open_menu
-    xdotool mousemove 500 400 click 1
+    # shellcheck disable=SC2086
+    xdotool mousemove $spot click 1
     e2e_poll 20 eval '! e2e_host menu_open' || e2e_fail "a click elsewhere left the menu open"
     e2e_host_click 1
     expect_broadcasting "click after a menu closed by a click elsewhere"
