@@ -126,12 +126,9 @@ e2e_kde_panel_drawn() {
 }
 
 e2e_host_start_kde() {
-    e2e_require kded5 plasmashell openbox dbus-daemon gdbus
+    e2e_require kded5 plasmashell openbox
     e2e_wm_running || e2e_start_wm
-    e2e_start_session_bus
-    export HOME="$E2E_TMP/kde-home"
-    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
-        XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+    e2e_start_desktop_session
     export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
     e2e_kde_write_config
     local started=$SECONDS
@@ -151,68 +148,12 @@ e2e_host_start_kde() {
         "panel drawn $((SECONDS - started))s"
 }
 
-# Plasma draws the icon in its panel's own window (no window of the icon): the picture is looked
-# up in a screenshot of the panel, as the square blob that resembles one of the tray pictures
-# scaled to its size (the tray scales them smoothly to 22 px). Resemblance is correlation, so that
-# the brighter picture drawn under the pointer is found too.
+# Plasma draws the icon in its panel's own window (no window of the icon), smoothly scaled to
+# 22 px; it draws it brighter while the pointer is on it, so the pointer is moved off after use.
 e2e_host_icon_kde() {
     local x y width height
     read -r x y width height < <(e2e_kde_panel) || return 1
-    /usr/bin/python3 - "$x" "$y" "$width" "$height" "$E2E_RES" <<'EOF'
-import collections, subprocess, sys
-x0, y0, w, h = map(int, sys.argv[1:5])
-def rgb(args):
-    return subprocess.run(args + ['-depth', '8', 'rgb:-'], capture_output=True, timeout=10).stdout
-shot = rgb(['import', '-window', 'root', '-crop', f'{w}x{h}+{x0}+{y0}', '+repage'])
-if len(shot) != w * h * 3:
-    sys.exit(1)
-pixels = [shot[i:i + 3] for i in range(0, len(shot), 3)]
-bg = collections.Counter(pixels).most_common(1)[0][0]
-fore = [p != bg and max(abs(a - b) for a, b in zip(p, bg)) > 24 for p in pixels]
-refs = {}
-def pictures(bw, bh):
-    if (bw, bh) not in refs:
-        raw = rgb(['convert'] + [f'{sys.argv[5]}/tray{k}.png' for k in range(3)] +
-                  ['-background', 'rgb(%d,%d,%d)' % tuple(bg), '-alpha', 'remove', '-alpha', 'off',
-                   '-filter', 'Triangle', '-resize', f'{bw}x{bh}!'])
-        n = bw * bh * 3
-        refs[bw, bh] = [raw[k * n:(k + 1) * n] for k in range(3)]
-    return refs[bw, bh]
-def correlation(a, b):
-    ma, mb = sum(a) / len(a), sum(b) / len(b)
-    ab = sum((p - ma) * (q - mb) for p, q in zip(a, b))
-    aa, bb = sum((p - ma) ** 2 for p in a), sum((q - mb) ** 2 for q in b)
-    return ab / (aa * bb) ** 0.5 if aa and bb else 0
-best = (0.9, None)
-seen = [False] * (w * h)
-for start in range(w * h):
-    if not fore[start] or seen[start]:
-        continue
-    seen[start] = True
-    stack, xs, ys = [start], [], []
-    while stack:
-        i = stack.pop()
-        xs.append(i % w)
-        ys.append(i // w)
-        for nx in (i % w - 1, i % w, i % w + 1):
-            for ny in (i // w - 1, i // w, i // w + 1):
-                j = ny * w + nx
-                if 0 <= nx < w and 0 <= ny < h and fore[j] and not seen[j]:
-                    seen[j] = True
-                    stack.append(j)
-    bx, by, bw, bh = min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
-    if not (12 <= bw <= 48 and abs(bw - bh) <= 1):
-        continue
-    blob = [v for row in range(by, by + bh)
-            for v in shot[(row * w + bx) * 3:(row * w + bx + bw) * 3]]
-    for picture in pictures(bw, bh):
-        score = correlation(blob, picture)
-        if score > best[0]:
-            best = (score, (x0 + bx, y0 + by, bw, bh))
-if best[1] is None:
-    sys.exit(1)
-print(*best[1])
-EOF
+    e2e_find_icon "$x" "$y" "$width" "$height" 22 24 16
 }
 
 e2e_host_menu_open_kde() { [ -n "$(e2e_kde_windows _NET_WM_WINDOW_TYPE_POPUP_MENU)" ]; }
