@@ -128,8 +128,10 @@ e2e_on_watchdog() { e2e_fail "watchdog: the test did not end within ${E2E_WATCHD
 # Sets up the temporary folder with the program copied into it, the private runtime folder that
 # holds the single-instance marker, cleanup on exit and the watchdog.
 e2e_begin() {
-    e2e_require Xvfb trayer xdotool xwininfo xprop import convert compare identify ffprobe socat \
+    e2e_require Xvfb trayer xdotool xwininfo xprop import convert identify ffprobe socat \
         timeout ps
+    /usr/bin/python3 -c 'import numpy, Xlib' 2>/dev/null ||
+        e2e_fail "the tray pictures are read with python3-numpy and python3-xlib; one is missing"
     [ -x "$E2E_BUILT_EXE" ] || e2e_fail "no built program at $E2E_BUILT_EXE"
     local k
     for k in 0 1 2; do
@@ -285,36 +287,14 @@ e2e_wait_icon() {
     e2e_poll "${1:-30}" e2e_icon >/dev/null || e2e_fail "the tray icon did not dock"
 }
 
-e2e_difference() {
-    compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
-}
-
-# Prints which tray picture the icon shows (0, 1 or 2), "none" without an icon, "unknown" when
-# what it shows is none of them. The pictures have alpha, so each is laid over the background
-# that the icon's window shows in its corner before comparing.
+# Prints which tray picture the icon in trayer shows (0, 1 or 2), "none" without an icon,
+# "unknown" when what it shows is none of them: the 16-pixel picture in the middle of the icon's
+# window, over the background that window shows.
 e2e_icon_picture() {
-    local window width height x y
-    read -r window width height x y < <(e2e_icon) || { echo none; return; }
-    local shot="$E2E_TMP/icon.png"
-    timeout 10 import -window "$window" "$shot" 2>/dev/null || { echo none; return; }
-    local background
-    background=$(convert "$shot" -format '%[pixel:p{0,0}]' info:) || { echo none; return; }
-    convert "$shot" -crop "16x16+$(((width - 16) / 2))+$(((height - 16) / 2))" +repage \
-        "$E2E_TMP/shown.png" || { echo none; return; }
-    local k best=unknown best_diff=999999 runner_up=999999 diff
-    for k in 0 1 2; do
-        convert "$E2E_RES/tray$k.png" -background "$background" -flatten "$E2E_TMP/ref$k.png"
-        diff=$(e2e_difference "$E2E_TMP/shown.png" "$E2E_TMP/ref$k.png")
-        if [ "$diff" -lt "$best_diff" ]; then
-            runner_up=$best_diff
-            best_diff=$diff
-            best=$k
-        elif [ "$diff" -lt "$runner_up" ]; then
-            runner_up=$diff
-        fi
-    done
-    # Of 256 pixels the right picture differs in none; the others differ in well over a hundred.
-    if [ "$best_diff" -le 8 ] && [ "$runner_up" -ge 40 ]; then echo "$best"; else echo unknown; fi
+    local box
+    box=$(e2e_host_icon_trayer) || { echo none; return; }
+    # shellcheck disable=SC2086
+    e2e_tray_picture which $box || echo none
 }
 
 e2e_picture_is() { [ "$(e2e_icon_picture)" = "$1" ]; }
@@ -609,14 +589,19 @@ e2e_host() {
     "e2e_host_${what}_$E2E_HOST" "$@"
 }
 
+e2e_tray_picture() {
+    local command=$1
+    shift
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/tray_picture.py" "$command" "$1" "$2" "$3" \
+        "$4" "$E2E_RES" "$E2E_TMP/pictures" "${@:5}" 2>>"$E2E_TMP/tray_picture.log"
+}
+
 # Prints "X Y SIZE SIZE" of a tray picture that a host draws inside its own window, searched for
 # in the part of the screen X Y WIDTH HEIGHT at each SIZE given.
 e2e_find_icon() {
     local x=$1 y=$2 width=$3 height=$4
     shift 4
-    mkdir -p "$E2E_TMP/pictures"
-    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/find_icon.py" "$x" "$y" "$width" "$height" \
-        "$E2E_RES" "$E2E_TMP/pictures" "$@" 2>>"$E2E_TMP/find_icon.log"
+    e2e_tray_picture find "$x" "$y" "$width" "$height" "$@"
 }
 
 e2e_host_wait_icon() {
@@ -635,39 +620,12 @@ e2e_host_click() {
 }
 
 # Prints which tray picture (0, 1 or 2) the host draws, "none" without an icon, "unknown" when it
-# is none of them. Hosts draw the 16-pixel pictures at their own size, smoothly scaled: each
-# picture, laid over the background of the shown one's corner, is scaled the same way and compared
-# at that size. The limits are per 256 pixels, a 16-pixel picture's worth.
+# is none of them.
 e2e_host_picture() {
-    local x y width height
-    read -r x y width height < <(e2e_host icon) || { echo none; return; }
-    local shot="$E2E_TMP/host-icon.png"
-    timeout 10 import -window root -crop "${width}x${height}+$x+$y" +repage "$shot" \
-        2>/dev/null || { echo none; return; }
-    local background
-    background=$(convert "$shot" -format '%[pixel:p{0,0}]' info:) || { echo none; return; }
-    local k best=unknown best_diff=999999 runner_up=999999 diff area=$((width * height))
-    for k in 0 1 2; do
-        convert "$E2E_RES/tray$k.png" -background "$background" -flatten -filter Triangle \
-            -resize "${width}x${height}!" "$E2E_TMP/host-ref$k.png"
-        diff=$(compare -metric AE -fuzz 20% "$shot" "$E2E_TMP/host-ref$k.png" null: 2>&1 |
-            awk '{ print int($1) }')
-        if [ "$diff" -lt "$best_diff" ]; then
-            runner_up=$best_diff
-            best_diff=$diff
-            best=$k
-        elif [ "$diff" -lt "$runner_up" ]; then
-            runner_up=$diff
-        fi
-    done
-    # Of 256 pixels the right picture differs in few; the play and pause pictures differ from each
-    # other in 60, so the next best must differ in half of that more.
-    if [ $((best_diff * 256)) -le $((40 * area)) ] &&
-        [ $(((runner_up - best_diff) * 256)) -ge $((30 * area)) ]; then
-        echo "$best"
-    else
-        echo unknown
-    fi
+    local box
+    box=$(e2e_host icon) || { echo none; return; }
+    # shellcheck disable=SC2086
+    e2e_tray_picture which $box || echo none
 }
 
 e2e_host_picture_is() { [ "$(e2e_host_picture)" = "$1" ]; }

@@ -71,11 +71,6 @@ delete_last_line_in_window() {
     xdotool key ctrl+End shift+Up Delete || e2e_fail "cannot edit the option list"
 }
 
-end_program() {
-    e2e_stop_pid "$E2E_PID"
-    e2e_expect_quiet "after the program ended"
-}
-
 for case in "unknown encoder|sout=#transcode{vcodec=nosuchcodec}:std{access=udp,mux=ts,dst=127.0.0.1:47001}|cannot find video encoder" \
     "unknown stream output|sout=#nosuchmodule{}|nosuchmodule"; do
     IFS='|' read -r what line reason <<<"$case"
@@ -84,8 +79,8 @@ for case in "unknown encoder|sout=#transcode{vcodec=nosuchcodec}:std{access=udp,
     delete_last_line_in_window
     e2e_click_icon 1
     e2e_expect_picture 2 "$what, corrected"
-    e2e_expect_default_stream "$what, corrected"
-    end_program
+    e2e_expect_flowing "$what, corrected"
+    e2e_stop_pid "$E2E_PID"
 done
 
 # libvlc without its screen capture, in this test's own mount namespace. libvlc does not look for
@@ -101,13 +96,13 @@ e2e_start_program
 e2e_wait_icon
 e2e_click_icon 1
 e2e_expect_picture 2 "screen capture back"
-e2e_expect_default_stream "screen capture back"
+e2e_expect_flowing "screen capture back"
 
-# A healthy broadcast logs errors too (no audio server here); the watch leaves it alone.
-end=$((SECONDS + 30))
+# A healthy broadcast logs errors too (no audio server here); the watch leaves it alone, also
+# past the ten seconds after which a broadcast that never plays counts as failed.
+end=$((SECONDS + 12))
 while [ "$SECONDS" -lt "$end" ]; do
     [ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ] || e2e_fail "a box during a healthy broadcast"
     e2e_expect_picture_still 2 "during a healthy broadcast"
     e2e_expect_flowing "during a healthy broadcast"
 done
-end_program

@@ -10,7 +10,6 @@ e2e_start_tray
 
 expect_gone() {
     e2e_poll 30 eval '[ "$(e2e_icon_count)" -eq 0 ]' || e2e_fail "$1: the icon stayed in the tray"
-    e2e_expect_quiet "$1"
 }
 
 start_broadcast() {

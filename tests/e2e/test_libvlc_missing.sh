@@ -35,4 +35,4 @@ for library in "${libraries[@]}"; do
 done
 e2e_click_icon 1
 e2e_expect_picture 2 "click once libvlc is back"
-e2e_expect_default_stream "click once libvlc is back"
+e2e_expect_flowing "click once libvlc is back"

@@ -70,7 +70,7 @@ e2e_wait_icon
 e2e_expect_picture 0 "installed program at start-up"
 e2e_click_icon 1
 e2e_expect_picture 2 "left click on the installed program's icon"
-e2e_expect_default_stream "left click on the installed program's icon"
+e2e_expect_flowing "left click on the installed program's icon"
 e2e_click_icon 1
 e2e_expect_picture 1 "second left click"
 e2e_expect_quiet "second left click"

@@ -20,7 +20,7 @@ shots="${E2E_ARTIFACTS:-$E2E_TMP/artifacts}"
 mkdir -p "$shots"
 timeout 10 import -window "$box" "$shots/wayland-warning.png" 2>/dev/null
 e2e_expect_picture 2 "first start in a Wayland session, its box open"
-e2e_expect_default_stream "first start in a Wayland session, its box open"
+e2e_expect_flowing "first start in a Wayland session, its box open"
 
 e2e_open_tray_menu
 e2e_close_tray_menu

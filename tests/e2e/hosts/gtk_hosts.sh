@@ -18,12 +18,6 @@
 # ---------------------------------------------------------------------------------------------
 # Shared by both hosts
 
-e2e_gtk_hosts_require() {
-    e2e_require convert "$@"
-    /usr/bin/python3 -c 'import numpy, Xlib' 2>/dev/null ||
-        e2e_fail "the icon is found with python3-numpy and python3-xlib, and one is missing"
-}
-
 # Prints the viewable top-level windows of class CLASS (children of the root or of a window
 # manager's frame): override-redirect ones (menus) when the second argument is "popup", the
 # others otherwise.
@@ -122,7 +116,7 @@ e2e_gtk_hosts_xfce_drawn() {
 }
 
 e2e_host_start_xfce() {
-    e2e_gtk_hosts_require xfce4-panel
+    e2e_require xfce4-panel
     e2e_start_desktop_session
     e2e_gtk_hosts_xfce_config
     # The panel waits for a window manager, and without one the program's window covers it.
@@ -152,7 +146,7 @@ e2e_gtk_hosts_bus_has() {
 e2e_gtk_hosts_snitray_drawn() { [ -n "$(e2e_gtk_hosts_windows gtk-sni-tray-standalone)" ]; }
 
 e2e_host_start_snitray() {
-    e2e_gtk_hosts_require status-notifier-watcher gtk-sni-tray-standalone
+    e2e_require status-notifier-watcher gtk-sni-tray-standalone
     e2e_start_desktop_session
     status-notifier-watcher >>"$E2E_TMP/sni-watcher.log" 2>&1 &
     e2e_track $!

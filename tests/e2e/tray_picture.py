@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The program's tray pictures on the screen of $DISPLAY, as a tray host draws them: scaled
+smoothly to the host's size, over the host's background. One process and one look at the screen
+for each question, instead of a chain of ImageMagick runs.
+
+    tray_picture.py find X Y WIDTH HEIGHT RES CACHE SIZE...
+        Looks in that part of the screen for tray0.png, tray1.png or tray2.png of the folder RES,
+        scaled to each SIZE in turn, and prints "X Y SIZE SIZE" of the best match in screen
+        coordinates; exits with 1 when nothing matches well. Only the pictures' opaque pixels are
+        compared, so the panel's colour and a highlight behind the picture do not matter.
+
+    tray_picture.py which X Y WIDTH HEIGHT RES CACHE
+        Prints which picture (0, 1 or 2) that part of the screen shows, each laid over the
+        background of the part's corner, or "unknown" when it is none of them.
+
+Scaled pictures are kept in the folder CACHE. Needs Debian's python3-xlib and python3-numpy (hence
+/usr/bin/python3).
+"""
+import os
+import socket
+import subprocess
+import sys
+
+import numpy as np
+from Xlib import X, display
+from Xlib.support import unix_connect
+
+# How far a colour may stray and still count as the same.
+TOLERANCE = 26
+# find: of the opaque pixels, the share that must match.
+GOOD_ENOUGH = 0.9
+CERTAIN = 0.97
+# which: of a picture's pixels, the share in which the right picture may differ, and the share
+# more in which the next best must (play and pause differ in 60 of their 256 pixels).
+RIGHT_DIFFERS_AT_MOST = 40 / 256
+NEXT_DIFFERS_MORE = 30 / 256
+
+
+def own_server(_name, _protocol, _host, number):
+    """The abstract socket, as libxcb takes it: the socket file in /tmp may lead to the server of
+    another test's network namespace."""
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    connection.connect(f"\0/tmp/.X11-unix/X{number}")
+    return connection
+
+
+def screen(x, y, width, height):
+    unix_connect.get_socket = own_server
+    raw = display.Display().screen().root.get_image(x, y, width, height, X.ZPixmap,
+                                                   0xFFFFFFFF).data
+    return np.frombuffer(raw, np.uint8).reshape(height, width, 4)[:, :, 2::-1].astype(np.int16)
+
+
+def picture(res, cache, k, width, height):
+    """Picture k scaled to width x height, as RGBA."""
+    path = f"{cache}/tray{k}-{width}x{height}.rgba"
+    if not os.path.exists(path):
+        os.makedirs(cache, exist_ok=True)
+        subprocess.run(["convert", f"{res}/tray{k}.png", "-filter", "Triangle", "-resize",
+                        f"{width}x{height}!", f"rgba:{path}.new"], check=True)
+        os.rename(path + ".new", path)
+    return np.fromfile(path, np.uint8).reshape(height, width, 4).astype(np.int16)
+
+
+def find(x, y, w, h, res, cache, sizes):
+    shot = screen(x, y, w, h)
+    best = (0.0, None)
+    for size in (s for s in sizes if s <= min(w, h)):
+        for k in range(3):
+            ref = picture(res, cache, k, size, size)
+            ys, xs = np.nonzero(ref[:, :, 3] >= 250)
+            colours = ref[ys, xs, :3]
+            # Only where the first opaque pixel matches can the picture begin.
+            first = shot[ys[0]:ys[0] + h - size + 1, xs[0]:xs[0] + w - size + 1]
+            starts = np.argwhere(np.abs(first - colours[0]).max(axis=2) <= TOLERANCE)
+            for chunk in np.array_split(starts, len(starts) // 512 + 1):
+                if not len(chunk):
+                    continue
+                part = shot[chunk[:, :1] + ys, chunk[:, 1:] + xs]
+                hits = (np.abs(part - colours).max(axis=2) <= TOLERANCE).sum(axis=1)
+                at = hits.argmax()
+                if hits[at] / len(ys) > best[0]:
+                    at_y, at_x = chunk[at]
+                    best = (hits[at] / len(ys), f"{x + at_x} {y + at_y} {size} {size}")
+        if best[0] >= CERTAIN:
+            break
+    print(f"best match {best[0]:.3f} at {best[1]}", file=sys.stderr)
+    if best[0] < GOOD_ENOUGH:
+        return 1
+    print(best[1])
+    return 0
+
+
+def which(x, y, w, h, res, cache):
+    shot = screen(x, y, w, h)
+    background = shot[0, 0]
+    differences = []
+    for k in range(3):
+        ref = picture(res, cache, k, w, h)
+        alpha = ref[:, :, 3:] / 255
+        over = ref[:, :, :3] * alpha + background * (1 - alpha)
+        differences.append(int((np.abs(shot - over).max(axis=2) > TOLERANCE).sum()))
+    ranked = sorted(range(3), key=differences.__getitem__)
+    best, runner_up = differences[ranked[0]], differences[ranked[1]]
+    print(f"differences {differences}", file=sys.stderr)
+    area = w * h
+    if best <= RIGHT_DIFFERS_AT_MOST * area and runner_up - best >= NEXT_DIFFERS_MORE * area:
+        print(ranked[0])
+    else:
+        print("unknown")
+    return 0
+
+
+def main():
+    command, numbers, res, cache = sys.argv[1], map(int, sys.argv[2:6]), sys.argv[6], sys.argv[7]
+    if command == "find":
+        return find(*numbers, res, cache, [int(s) for s in sys.argv[8:]])
+    return which(*numbers, res, cache)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
