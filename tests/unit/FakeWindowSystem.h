@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "RecordingLibVlc.h"
-#include "text/UnicodeText.h"
 #include "ui/EventLoop.h"
 #include "ui/FormView.h"
 
@@ -36,9 +35,7 @@ public:
     void setTrayPicture(TrayPicture picture) override {
         note("picture " + std::to_string(static_cast<int>(picture)));
     }
-    void setTrayHint(const std::u16string& hint) override {
-        note("hint " + UnicodeText::toUtf8(hint));
-    }
+    void setTrayHint(const std::string& hint) override { note("hint " + hint); }
     void showBox(BoxKind kind, const std::string& message) override {
         note((kind == BoxKind::Error ? "error box " : "warning box ") + message);
     }
