@@ -543,12 +543,10 @@ e2e_start_desktop_session() {
     dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$file" \
         >>"$E2E_TMP/dbus.log" 2>&1 &
     e2e_track $!
-    e2e_poll 30 grep -q . "$file" || e2e_fail "the session bus did not start"
+    e2e_poll 30 grep -qs . "$file" || e2e_fail "the session bus did not start"
     export DBUS_SESSION_BUS_ADDRESS
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$file")
 }
-
-e2e_start_session_bus() { e2e_start_desktop_session; }
 
 # Succeeds once a host has registered with the bus's StatusNotifierWatcher.
 e2e_sni_host_registered() {
@@ -652,7 +650,8 @@ e2e_sni_item() {
     for entry in $(e2e_bus_call org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
         org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
         RegisteredStatusNotifierItems | grep -oE "'[^']+'" | tr -d "'"); do
-        name=${entry%%/*}
+        # Watchers list an item as "NAME", "NAME/PATH" or (GNOME's) "NAME@PATH".
+        name=${entry%%[/@]*}
         pid=$(e2e_bus_call org.freedesktop.DBus /org/freedesktop/DBus \
             org.freedesktop.DBus.GetConnectionUnixProcessID "$name" |
             sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')

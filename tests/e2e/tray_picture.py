@@ -17,13 +17,13 @@ Scaled pictures are kept in the folder CACHE. Needs Debian's python3-xlib and py
 /usr/bin/python3).
 """
 import os
-import socket
 import subprocess
 import sys
 
 import numpy as np
-from Xlib import X, display
-from Xlib.support import unix_connect
+from Xlib import X
+
+from own_display import open_display
 
 # How far a colour may stray and still count as the same.
 TOLERANCE = 26
@@ -36,17 +36,8 @@ RIGHT_DIFFERS_AT_MOST = 40 / 256
 NEXT_DIFFERS_MORE = 30 / 256
 
 
-def own_server(_name, _protocol, _host, number):
-    """The abstract socket, as libxcb takes it: the socket file in /tmp may lead to the server of
-    another test's network namespace."""
-    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    connection.connect(f"\0/tmp/.X11-unix/X{number}")
-    return connection
-
-
 def screen(x, y, width, height):
-    unix_connect.get_socket = own_server
-    raw = display.Display().screen().root.get_image(x, y, width, height, X.ZPixmap,
+    raw = open_display().screen().root.get_image(x, y, width, height, X.ZPixmap,
                                                    0xFFFFFFFF).data
     return np.frombuffer(raw, np.uint8).reshape(height, width, 4)[:, :, 2::-1].astype(np.int16)
 

@@ -17,32 +17,12 @@ ignored; a line that is not a command ends the program with status 2 and a reaso
 
 Needs Debian's python3-xlib (hence /usr/bin/python3, not another Python on the PATH).
 """
-import socket
 import sys
 import time
 
-from Xlib import X, display
-from Xlib.support import unix_connect
+from Xlib import X
 
-
-def abstract_socket_first(get_socket):
-    """Connects to a local display through its abstract socket where there is one, as libxcb does.
-    python-xlib takes the socket file in /tmp/.X11-unix first; but abstract sockets belong to the
-    network namespace, and a test in a namespace of its own must reach its own server, not
-    another one of the same number whose file shares /tmp."""
-
-    def connect(dname, protocol, host, dno):
-        if protocol in (None, "unix") and host in (None, "", "unix"):
-            connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            try:
-                connection.connect(f"\0/tmp/.X11-unix/X{dno}")
-                connection.set_inheritable(False)
-                return connection
-            except OSError:
-                connection.close()
-        return get_socket(dname, protocol, host, dno)
-
-    return connect
+from own_display import open_display
 
 
 def fail(reason):
@@ -51,9 +31,8 @@ def fail(reason):
 
 
 def main():
-    unix_connect.get_socket = abstract_socket_first(unix_connect.get_socket)
     try:
-        server = display.Display()
+        server = open_display()
     except Exception as error:  # the library raises several kinds for one cause
         fail(f"cannot open display: {error}")
     if not server.has_extension("XTEST"):
