@@ -1,6 +1,7 @@
 #include "ui/qt/TrayHostWatch.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -20,6 +21,11 @@ constexpr int kLookAfterGraceMilliseconds = 1000;
 constexpr int kAnswerMilliseconds = 1000;
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+bool isLate(QDBusError::ErrorType error) {
+    return error == QDBusError::NoReply || error == QDBusError::Timeout ||
+           error == QDBusError::TimedOut;
+}
 }  // namespace
 
 TrayHostWatch::TrayHostWatch() { connect(&look_, &QTimer::timeout, this, &TrayHostWatch::look); }
@@ -54,6 +60,11 @@ void TrayHostWatch::look() {
                 call->deleteLater();
                 asking_ = false;
                 const QDBusPendingReply<QDBusVariant> reply = *call;
+                // A watcher that is there but slow to answer (a desktop shell still starting)
+                // is asked again: taken for none, the icon would settle on an XEmbed tray that
+                // the same shell offers, without the menu's toggle where the shell opens the menu
+                // on a click.
+                if (reply.isError() && isLate(reply.error().type())) return;
                 settle(reply.isValid() && reply.value().variant().toBool());
             });
 }
