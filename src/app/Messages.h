@@ -43,19 +43,18 @@ inline constexpr char kNoTrayHostEnd[] = "\" or use your session's own tools.";
 inline constexpr char kLibraryCutShort[] =
     "the file is cut short (its program headers reach past its end)";
 // Why the mark of the one running instance cannot be made, said after kMemoryError.
-inline constexpr char kMarkerNoFolder[] =
-    "No private folder can hold the lock file that lets only one instance run:";
-inline constexpr char kMarkerRuntimeUnset[] = "XDG_RUNTIME_DIR is not set";
-inline constexpr char kMarkerRuntimeRelative[] = "XDG_RUNTIME_DIR is not an absolute path";
-inline constexpr char kMarkerNoHome[] =
-    "neither XDG_STATE_HOME nor HOME is set, and the user database gives no home folder";
-inline constexpr char kMarkerNotAFolder[] = "is not a folder";
-inline constexpr char kMarkerOtherOwner[] = "belongs to another user";
-inline constexpr char kMarkerOpenToOthers[] = "is open to other users";
-inline constexpr char kMarkerCannotMake[] = "cannot be made";
-inline constexpr char kMarkerCannotOpen[] = "Cannot open the lock file";
-inline constexpr char kMarkerNotAFile[] = "is not a regular file, so it cannot be the lock file";
-inline constexpr char kMarkerCannotLock[] = "Cannot lock the lock file";
+inline constexpr char kMarkerNoDisplay[] =
+    "DISPLAY is not set, so there is no X display to tell whether an instance already runs.";
+// Followed by the display's name in quotes.
+inline constexpr char kMarkerCannotOpenDisplay[] = "Cannot open the X display";
+// These two are followed by the X server's reason.
+inline constexpr char kMarkerCannotMakeWindow[] =
+    "The X server cannot make the window that marks the running instance:";
+inline constexpr char kMarkerRefused[] =
+    "The X server refused the selection that marks the running instance:";
+// Followed by the selection's name in quotes.
+inline constexpr char kMarkerTaken[] =
+    "Another X client took the selection that marks the running instance:";
 inline constexpr char kStreamWriteError[] = "Stream write error";
 inline constexpr char kCannotStart[] = "libvlc cannot start the broadcast";
 inline constexpr char kCannotStartNoReason[] =

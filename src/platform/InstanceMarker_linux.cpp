@@ -1,130 +1,123 @@
 #include "platform/InstanceMarker.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/Messages.h"
-#include "platform/UserFolders.h"
 
-// The marker is an exclusive lock on a file in a folder only this user can write: the user's
-// runtime folder, or else a folder of our own under the user's state folder, never a name in a
-// shared folder that another user could take first. The kernel drops the lock when the process
-// ends, also on a crash or kill -9. The name carries the X display, which stands for the login
-// session of a desktop program.
+// Last: Xlib defines Status, None, Bool and True as macros, which break headers read after it.
+#include <X11/Xlib.h>
+
+// The marker is a selection on the X server the program runs on, owned by a window of our own, as
+// window managers and tray hosts mark themselves. Only the server knows which display names are
+// itself: ":0", "unix/:0", ":00" and "localhost:0" all see the one selection there, and another
+// server is another session. The server gives the selection up when our connection closes, also
+// on a crash or kill -9, and no file is left anywhere that another user could take first. The
+// selection's name carries the user, so that two users of one X server each run an instance.
 namespace {
 
 // Why the last create() failed, in the user's words; empty when it did not.
 std::string failureReason;
 
-std::string inQuotes(const std::string& path) { return "\"" + path + "\""; }
+// The connection that holds the marker: never closed, as closing it would give the marker up.
+// libxcb opens its socket close-on-exec, so no process we start keeps the marker after us.
+Display* markerConnection = nullptr;
 
-// Why `folder` cannot hold the marker; empty when it can.
-std::string privateFolderProblem(const std::string& folder) {
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0) return inQuotes(folder) + ": " + std::strerror(errno);
-    if (!S_ISDIR(info.st_mode)) return inQuotes(folder) + " " + Messages::kMarkerNotAFolder;
-    if (info.st_uid != getuid()) return inQuotes(folder) + " " + Messages::kMarkerOtherOwner;
-    if ((info.st_mode & 0077) != 0) return inQuotes(folder) + " " + Messages::kMarkerOpenToOthers;
-    return "";
-}
+// Collects the first X error on one connection, where Xlib's default handler would end the
+// process. Errors on any other connection go to the handler that was there before.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        trapped = display;
+        errorCode = 0;
+        previous = XSetErrorHandler(record);
+    }
+    ~ErrorTrap() {
+        XSetErrorHandler(previous);
+        trapped = nullptr;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-// $XDG_STATE_HOME/bfdeskcast, by default ~/.local/state/bfdeskcast; empty with `problem` said.
-std::string stateFolder(std::string& problem) {
-    const std::string base = UserFolders::stateHome();
-    if (base.empty()) {
-        problem = Messages::kMarkerNoHome;
-        return "";
+    // Waits until the server has answered every request sent; then the text of the first error,
+    // empty without one.
+    std::string error() {
+        XSync(display_, False);
+        if (errorCode == 0) return "";
+        char text[256] = "";
+        XGetErrorText(display_, errorCode, text, sizeof text);
+        return text;
     }
-    std::error_code error;
-    std::filesystem::create_directories(base, error);
-    if (error) {
-        problem = inQuotes(base) + " " + Messages::kMarkerCannotMake + ": " + error.message();
-        return "";
-    }
-    const std::string folder = base + "/bfdeskcast";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem =
-            inQuotes(folder) + " " + Messages::kMarkerCannotMake + ": " + std::strerror(errno);
-        return "";
-    }
-    problem = privateFolderProblem(folder);
-    return problem.empty() ? folder : "";
-}
 
-std::string runtimeFolder(std::string& problem) {
-    const char* value = std::getenv("XDG_RUNTIME_DIR");
-    if (!value || !*value) {
-        problem = Messages::kMarkerRuntimeUnset;
-    } else if (value[0] != '/') {
-        problem = Messages::kMarkerRuntimeRelative;
-    } else {
-        problem = privateFolderProblem(value);
+private:
+    static int record(Display* display, XErrorEvent* event) {
+        if (display != trapped) return previous ? previous(display, event) : 0;
+        if (errorCode == 0) errorCode = event->error_code;
+        return 0;
     }
-    return problem.empty() ? value : "";
-}
+    static inline Display* trapped = nullptr;
+    static inline int errorCode = 0;
+    static inline XErrorHandler previous = nullptr;
+    Display* display_;
+};
 
-std::string markerFolder() {
-    std::string runtimeProblem, stateProblem;
-    if (std::string runtime = runtimeFolder(runtimeProblem); !runtime.empty()) return runtime;
-    if (std::string state = stateFolder(stateProblem); !state.empty()) return state;
-    failureReason =
-        std::string(Messages::kMarkerNoFolder) + " " + runtimeProblem + "; " + stateProblem + ".";
-    return "";
-}
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
-// One name per X server: "unix:0", ":0" and ":0.0" all reach display 0 of this machine, and the
-// screen number does not make another session.
-std::string sessionName() {
-    const char* display = std::getenv("DISPLAY");
-    std::string name = display ? display : "";
-    if (const auto colon = name.rfind(':'); colon != std::string::npos) {
-        std::string host = name.substr(0, colon);
-        if (host == "unix") host.clear();
-        const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
-        name = host + ":" + number;
+InstanceMarker::Result take(Display* display) {
+    ErrorTrap trap(display);
+    const std::string name = "_BFDESKCAST_INSTANCE_" + std::to_string(getuid());
+    const Atom selection = XInternAtom(display, name.c_str(), False);
+    if (const std::string error = trap.error(); !error.empty()) {
+        failureReason = std::string(Messages::kMarkerRefused) + " " + error + ".";
+        return InstanceMarker::Result::Failed;
     }
-    for (char& c : name) {
-        if (c == '/') c = '_';
+    // Never mapped: it only names the owner.
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0,
+                                        CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
+    if (const std::string error = trap.error(); !error.empty()) {
+        failureReason = std::string(Messages::kMarkerCannotMakeWindow) + " " + error + ".";
+        return InstanceMarker::Result::Failed;
     }
-    return name;
+    // While the server is grabbed it serves no other client, so an instance starting at the same
+    // moment cannot find the selection free between our look and our take.
+    XGrabServer(display);
+    const Window owner = XGetSelectionOwner(display, selection);
+    if (owner == None) XSetSelectionOwner(display, selection, window, CurrentTime);
+    XUngrabServer(display);
+    if (const std::string error = trap.error(); !error.empty()) {
+        failureReason = std::string(Messages::kMarkerRefused) + " " + error + ".";
+        return InstanceMarker::Result::Failed;
+    }
+    if (owner != None) return InstanceMarker::Result::AlreadyExists;
+    if (XGetSelectionOwner(display, selection) != window) {
+        failureReason = std::string(Messages::kMarkerTaken) + " " + inQuotes(name) + ".";
+        return InstanceMarker::Result::Failed;
+    }
+    return InstanceMarker::Result::Created;
 }
 
 }  // namespace
 
 InstanceMarker::Result InstanceMarker::create() {
     failureReason.clear();
-    const std::string folder = markerFolder();
-    if (folder.empty()) return Result::Failed;
-    const std::string path = folder + "/Brightfold Deskcast " + sessionName() + ".lock";
-    // Held open until the process ends: the lock is the marker.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    struct stat info {};
-    if (fd < 0 && errno != EISDIR && errno != ELOOP) {
-        failureReason = std::string(Messages::kMarkerCannotOpen) + " " + inQuotes(path) + ": " +
-                        std::strerror(errno) + ".";
+    const std::string displayName = XDisplayName(nullptr);
+    if (displayName.empty()) {
+        failureReason = Messages::kMarkerNoDisplay;
         return Result::Failed;
     }
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0) close(fd);
-        failureReason = inQuotes(path) + " " + Messages::kMarkerNotAFile + ".";
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        failureReason =
+            std::string(Messages::kMarkerCannotOpenDisplay) + " " + inQuotes(displayName) + ".";
         return Result::Failed;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        close(fd);
-        if (error == EWOULDBLOCK) return Result::AlreadyExists;
-        failureReason = std::string(Messages::kMarkerCannotLock) + " " + inQuotes(path) + ": " +
-                        std::strerror(error) + ".";
-        return Result::Failed;
+    const Result result = take(display);
+    if (result == Result::Created) {
+        markerConnection = display;
+    } else {
+        XCloseDisplay(display);
     }
-    return Result::Created;
+    return result;
 }
 
 std::string InstanceMarker::failureText() {

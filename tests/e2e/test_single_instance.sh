@@ -1,26 +1,64 @@
 #!/usr/bin/env bash
-# A second start on the same display is refused with a message box and leaves the first instance
-# alone, and SIGTERM ends it while its box is open; a start on another display, and a start after
-# the first has ended, are accepted.
+# A second start on the same X server is refused with a message box and leaves the first instance
+# alone, whatever name reaches the server (another screen, the socket's path, a leading zero, TCP),
+# and SIGTERM ends it while its box is open; a start on another X server, and a start after the
+# first has ended, are accepted.
 source "$(dirname "$0")/harness.sh"
 e2e_enter_namespaces
 e2e_begin
+e2e_require xclip
 e2e_start_x
 e2e_start_tray
+
+# The first paragraph of the box's text, as a user selects it with a triple click; the refusal has
+# no icon, so its text begins near the box's top left corner.
+box_text() {
+    local x y
+    read -r x y _ < <(e2e_window_geometry "$E2E_BOX") || return 1
+    xdotool mousemove $((x + 40)) $((y + 16)) click --repeat 3 --delay 80 1 sleep 0.3 ||
+        e2e_fail "cannot select the box's text"
+    timeout 10 xclip -o -selection primary -t UTF8_STRING 2>/dev/null
+}
+
+# A start that reaches the display under NAME is refused with the one-instance box, docks no icon
+# of its own and ends with 0 once the box is closed. With SCREENSHOT, the screen with the box is
+# kept under that name.
+expect_refused() {
+    local name=$1 screenshot=${2:-} pid text
+    DISPLAY=$name e2e_start_program
+    pid=$E2E_PID
+    e2e_wait_box "$pid" "start on $name"
+    if [ -n "$screenshot" ]; then
+        mkdir -p "${E2E_ARTIFACTS:-$E2E_TMP}"
+        import -window root "${E2E_ARTIFACTS:-$E2E_TMP}/$screenshot" 2>/dev/null
+    fi
+    text=$(box_text)
+    [ "$text" = "Allow only one instance of a program at one time!" ] ||
+        e2e_fail "start on $name: the box says '$text'"
+    [ "$(e2e_icon_count)" -eq 1 ] || e2e_fail "start on $name: the refused instance docked an icon"
+    e2e_press_return_in "$E2E_BOX"
+    e2e_expect_exit "$pid" 0 "start on $name"
+}
+
+# An X server that also listens on TCP, which only this test's own network namespace can reach.
+start_tcp_display() {
+    local file
+    file=$(mktemp "$E2E_TMP/display.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -listen tcp -noreset 3>"$file" \
+        >>"$E2E_TMP/xvfb.log" 2>&1 &
+    e2e_track $!
+    e2e_poll 30 e2e_display_number "$file" >/dev/null || e2e_fail "Xvfb on TCP did not start"
+    tcp_display=":$(e2e_display_number "$file")"
+    e2e_poll 30 env DISPLAY="localhost$tcp_display" xwininfo -root >/dev/null 2>&1 ||
+        e2e_fail "Xvfb on $tcp_display does not answer on TCP"
+}
 
 e2e_start_program
 first=$E2E_PID
 e2e_wait_icon
 e2e_expect_picture 0 "first instance"
 
-e2e_start_program
-second=$E2E_PID
-e2e_wait_box "$second" "second instance"
-mkdir -p "${E2E_ARTIFACTS:-$E2E_TMP}"
-import -window root "${E2E_ARTIFACTS:-$E2E_TMP}/refusal.png" 2>/dev/null
-[ "$(e2e_icon_count)" -eq 1 ] || e2e_fail "the refused instance docked an icon of its own"
-e2e_press_return_in "$E2E_BOX"
-e2e_expect_exit "$second" 0 "refused instance"
+expect_refused "$DISPLAY" refusal.png
 
 # A logout does not wait for the user to close the refusal.
 e2e_start_program
@@ -28,20 +66,29 @@ e2e_wait_box "$E2E_PID" "instance refused again"
 kill -TERM "$E2E_PID"
 e2e_expect_exit "$E2E_PID" 0 "SIGTERM while the refusal is shown"
 
+# Other names of the same server.
+number=${DISPLAY#:}
+for name in "$DISPLAY.0" "unix:$number" "unix/:$number" ":0$number"; do
+    expect_refused "$name"
+done
+
 e2e_running "$first" || e2e_fail "the first instance ended when the second was refused"
 e2e_expect_picture 0 "first instance after the refusal"
 [ "$(e2e_icon_count)" -eq 1 ] || e2e_fail "the tray holds $(e2e_icon_count) icons, expected 1"
 [ -z "$(e2e_windows_of "$first")" ] || e2e_fail "the first instance showed a window"
 
-# The marker belongs to one display: another display is another session.
+# Another X server is another session; its TCP names are names of that server.
 home=$DISPLAY
-e2e_new_display
-export DISPLAY=$E2E_NEW_DISPLAY
+start_tcp_display
+export DISPLAY=$tcp_display
 e2e_start_tray
 e2e_start_program
 other=$E2E_PID
 e2e_wait_icon
 e2e_expect_picture 0 "instance on a second display"
+for name in "localhost$tcp_display" "127.0.0.1$tcp_display"; do
+    expect_refused "$name"
+done
 kill -TERM "$other"
 e2e_expect_exit "$other" 0 "instance on a second display"
 export DISPLAY=$home

@@ -1,7 +1,8 @@
 // Takes the instance marker as the program does and prints the outcome, and after a failure the
 // text for the user on one line ("\n" for each line break). With "hold" it keeps the marker until
 // its standard input closes, standing in for a running first instance. With "stranger" it first
-// becomes a user that the user database does not know, so that it has no home folder.
+// becomes another user. With "wait" it takes the marker only once a byte arrives on its standard
+// input, so that a test can start several at one moment.
 #include <sched.h>
 #include <unistd.h>
 #include <cstdio>
@@ -23,14 +24,17 @@ bool becomeStranger() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    bool hold = false;
+    bool hold = false, wait = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "hold") == 0) hold = true;
+        if (std::strcmp(argv[i], "wait") == 0) wait = true;
         if (std::strcmp(argv[i], "stranger") == 0 && !becomeStranger()) {
             std::printf("cannot become a stranger\n");
             return 1;
         }
     }
+    char byte;
+    if (wait && read(STDIN_FILENO, &byte, 1) != 1) return 1;
     const char* names[] = {"Created", "AlreadyExists", "Failed"};
     const InstanceMarker::Result result = InstanceMarker::create();
     std::printf("%s\n", names[static_cast<int>(result)]);
@@ -42,7 +46,6 @@ int main(int argc, char* argv[]) {
     }
     std::fflush(stdout);
     if (hold) {
-        char byte;
         while (read(STDIN_FILENO, &byte, 1) > 0) {
         }
     }

@@ -1,35 +1,79 @@
 // The single-instance marker between processes: each probe is a separate process that takes the
-// marker the way the program does, in a runtime folder and display of the test's own.
+// marker the way the program does, on an X server of the test's own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "../TempFolder.h"
 
 extern char** environ;
 
 namespace {
 
+// An X server of the test's own, which dies with the test process. Started by the test itself, so
+// that a missing Xvfb fails the test instead of skipping it.
+class XServer {
+public:
+    XServer() {
+        int number[2];
+        if (pipe2(number, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        const std::string fd = std::to_string(number[1]);
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            fcntl(number[1], F_SETFD, 0);
+            // Without -noreset the server resets whenever its last client leaves, and refuses
+            // the next probe meanwhile.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(number[1]);
+        pollfd ready{number[0], POLLIN, 0};
+        char c;
+        while (poll(&ready, 1, 20000) == 1 && read(number[0], &c, 1) == 1 && c != '\n') {
+            number_ += c;
+        }
+        close(number[0]);
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool started() const { return !number_.empty(); }
+    // The display number, e.g. "7".
+    const std::string& number() const { return number_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string number_;
+};
+
 // Environment variables to set for a probe; one without a value is removed.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
+// What a probe does besides taking the marker once: hold it until the test lets go, become
+// another user first, or wait for go() before taking it.
+enum ProbeOption { kHold = 1, kStranger = 2, kWait = 4 };
+
 class Probe {
 public:
-    Probe(const Environment& changes, bool hold, bool stranger = false) {
+    Probe(const Environment& changes, int options) {
         std::vector<std::string> variables;
         for (char** v = environ; *v; ++v) {
             const std::string variable = *v;
@@ -46,9 +90,11 @@ public:
         char program[] = INSTANCE_MARKER_PROBE;
         char holdArgument[] = "hold";
         char strangerArgument[] = "stranger";
+        char waitArgument[] = "wait";
         std::vector<char*> argv{program};
-        if (hold) argv.push_back(holdArgument);
-        if (stranger) argv.push_back(strangerArgument);
+        if (options & kHold) argv.push_back(holdArgument);
+        if (options & kStranger) argv.push_back(strangerArgument);
+        if (options & kWait) argv.push_back(waitArgument);
         argv.push_back(nullptr);
 
         int input[2], output[2];
@@ -75,6 +121,10 @@ public:
         close(fromProbe_);
     }
 
+    // Lets a waiting probe take the marker.
+    void go() {
+        if (write(toProbe_, "g", 1) != 1) throw std::runtime_error("write");
+    }
     // The probe's outcome; empty if it said nothing within ten seconds.
     std::string outcome() { return line(); }
     // After a failure: the text for the user, "\\n" for each line break.
@@ -105,209 +155,99 @@ private:
     int fromProbe_ = -1;
 };
 
-std::string once(const Environment& environment) { return Probe(environment, false).outcome(); }
-
 class InstanceMarker : public testing::Test {
 protected:
-    TempFolder runtime;
-    TempFolder home;
-    std::string folder = runtime.path().string();
-    void SetUp() override {
-        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-    }
-    // A session with the test's own runtime folder and home, on `display`.
-    Environment session(const std::string& display) const {
-        return {{"XDG_RUNTIME_DIR", folder},
-                {"DISPLAY", display},
-                {"HOME", home.path().string()},
-                {"XDG_STATE_HOME", std::nullopt}};
-    }
-    std::string once(const std::string& display) const { return ::once(session(display)); }
+    XServer server;
+    std::string display = ":" + server.number();
+    void SetUp() override { ASSERT_TRUE(server.started()) << "Xvfb did not start"; }
+
+    static Environment on(const std::string& display) { return {{"DISPLAY", display}}; }
+    static std::string once(const std::string& display) { return Probe(on(display), 0).outcome(); }
 };
 
 TEST_F(InstanceMarker, SecondInstanceIsRefusedUntilTheFirstHasEnded) {
-    Probe first(session(":7"), true);
+    Probe first(on(display), kHold);
     ASSERT_EQ(first.outcome(), "Created");
-    EXPECT_EQ(once(":7"), "AlreadyExists");
-    EXPECT_EQ(once(":7"), "AlreadyExists");
+    EXPECT_EQ(once(display), "AlreadyExists");
+    EXPECT_EQ(once(display), "AlreadyExists");
     first.end();
-    EXPECT_EQ(once(":7"), "Created");
+    EXPECT_EQ(once(display), "Created");
 }
 
+// The server gives the marker up with the connection, however the process ends.
 TEST_F(InstanceMarker, KilledInstanceLeavesNoMarkerBehind) {
-    Probe first(session(":7"), true);
+    Probe first(on(display), kHold);
     ASSERT_EQ(first.outcome(), "Created");
     first.killHard();
-    Probe next(session(":7"), true);
+    Probe next(on(display), kHold);
     EXPECT_EQ(next.outcome(), "Created");
 }
 
-TEST_F(InstanceMarker, EachDisplayHasItsOwnMarker) {
-    const struct {
-        const char* display;
-        const char* file;
-    } cases[] = {
-        {":7", "Brightfold Deskcast :7.lock"},
-        {":8.0", "Brightfold Deskcast :8.lock"},
-        {"otherhost:9.1", "Brightfold Deskcast otherhost:9.lock"},
-        {"/tmp/launch-x/org.xquartz:0", "Brightfold Deskcast _tmp_launch-x_org.xquartz:0.lock"},
-        {"", "Brightfold Deskcast .lock"},
-    };
-    std::vector<std::unique_ptr<Probe>> running;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.display);
-        running.push_back(std::make_unique<Probe>(session(c.display), true));
-        EXPECT_EQ(running.back()->outcome(), "Created");
-        EXPECT_TRUE(std::filesystem::is_regular_file(runtime / c.file));
-    }
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.display);
-        EXPECT_EQ(once(c.display), "AlreadyExists");
-    }
-}
-
-TEST_F(InstanceMarker, NameHeldByAnotherKindOfObjectFails) {
-    const std::string marker = folder + "/Brightfold Deskcast :7.lock";
-    const std::string elsewhere = folder + "/elsewhere";
-    const struct {
-        const char* kind;
-        bool (*make)(const std::string& marker, const std::string& elsewhere);
-    } cases[] = {
-        {"folder",
-         [](const std::string& m, const std::string&) { return mkdir(m.c_str(), 0700) == 0; }},
-        {"named pipe",
-         [](const std::string& m, const std::string&) { return mkfifo(m.c_str(), 0600) == 0; }},
-        {"link to a file",
-         [](const std::string& m, const std::string& e) {
-             std::ofstream(e) << "kept";
-             return symlink(e.c_str(), m.c_str()) == 0;
-         }},
-        {"dangling link", [](const std::string& m,
-                             const std::string& e) { return symlink(e.c_str(), m.c_str()) == 0; }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
-        std::filesystem::remove(marker);
-        std::filesystem::remove(elsewhere);
-        ASSERT_TRUE(c.make(marker, elsewhere));
-        EXPECT_EQ(once(":7"), "Failed");
-    }
-    std::ifstream kept(elsewhere);
-    EXPECT_FALSE(kept.is_open()) << "a dangling link must not create its target";
-}
-
-TEST_F(InstanceMarker, EveryNameOfOneDisplayMeansOneSession) {
-    Probe first(session(":7"), true);
+// Every name that reaches one X server is one session, and another server is another. (Its TCP
+// names are in the end-to-end test, which has a network of its own.)
+TEST_F(InstanceMarker, EveryNameOfOneServerIsOneSession) {
+    const std::string& n = server.number();
+    Probe first(on(display), kHold);
     ASSERT_EQ(first.outcome(), "Created");
-    for (const char* display : {":7", ":7.0", ":7.1", "unix:7", "unix:7.0"}) {
-        SCOPED_TRACE(display);
-        EXPECT_EQ(once(display), "AlreadyExists");
+    for (const std::string& name :
+         {":" + n, ":" + n + ".0", "unix:" + n, "unix:" + n + ".0", "unix/:" + n, ":0" + n}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(once(name), "AlreadyExists");
     }
-    for (const char* display : {":70", "otherhost:7"}) {
-        SCOPED_TRACE(display);
-        EXPECT_EQ(once(display), "Created");
-    }
+
+    XServer other;
+    ASSERT_TRUE(other.started()) << "the second Xvfb did not start";
+    Probe onOther(on(":" + other.number()), kHold);
+    EXPECT_EQ(onOther.outcome(), "Created");
+    EXPECT_EQ(once(":" + other.number()), "AlreadyExists");
 }
 
-// Without a private runtime folder the marker goes to a folder of the user's own under the
-// state folder; nothing in a shared folder such as /tmp, where another user could take the
-// name first.
-TEST_F(InstanceMarker, WithoutAPrivateRuntimeFolderTheStateFolderHoldsTheMarker) {
-    TempFolder state;
-    const std::string file = "Brightfold Deskcast :7.lock";
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::all);
-    const struct {
-        const char* name;
-        Environment changes;
-        std::filesystem::path markerFolder;
-    } cases[] = {
-        {"runtime folder others can write", {}, home / ".local/state/bfdeskcast"},
-        {"no runtime folder",
-         {{"XDG_RUNTIME_DIR", std::nullopt}},
-         home / ".local/state/bfdeskcast"},
-        {"relative runtime folder", {{"XDG_RUNTIME_DIR", "."}}, home / ".local/state/bfdeskcast"},
-        {"state folder named", {{"XDG_STATE_HOME", state.path().string()}}, state / "bfdeskcast"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Environment environment = session(":7");
-        for (const auto& [name, value] : c.changes) environment[name] = value;
-
-        Probe first(environment, true);
-        EXPECT_EQ(first.outcome(), "Created");
-        EXPECT_TRUE(std::filesystem::is_regular_file(c.markerFolder / file));
-        EXPECT_FALSE(std::filesystem::exists(runtime / file));
-        struct stat info {};
-        ASSERT_EQ(stat(c.markerFolder.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0700u);
-        EXPECT_EQ(::once(environment), "AlreadyExists");
-    }
+// Two users of one X server each run an instance of their own.
+TEST_F(InstanceMarker, AnotherUserOnTheSameServerIsAnotherSession) {
+    Probe first(on(display), kHold);
+    ASSERT_EQ(first.outcome(), "Created");
+    Probe stranger(on(display), kHold | kStranger);
+    EXPECT_EQ(stranger.outcome(), "Created");
+    EXPECT_EQ(Probe(on(display), kStranger).outcome(), "AlreadyExists");
 }
 
-TEST_F(InstanceMarker, StateFolderOthersCanWriteIsNotUsed) {
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::all);
-    std::filesystem::create_directories(home / ".local/state/bfdeskcast");
-    std::filesystem::permissions(home / ".local/state/bfdeskcast", std::filesystem::perms::all);
-    EXPECT_EQ(once(":7"), "Failed");
+// Instances started at one moment: exactly one runs, and the others are refused rather than
+// failing or running too.
+TEST_F(InstanceMarker, OfInstancesStartedTogetherOneRuns) {
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::unique_ptr<Probe>> probes;
+        for (int i = 0; i < 6; ++i) {
+            probes.push_back(std::make_unique<Probe>(on(display), kHold | kWait));
+        }
+        for (auto& probe : probes) probe->go();
+        std::map<std::string, int> outcomes;
+        for (auto& probe : probes) ++outcomes[probe->outcome()];
+        EXPECT_EQ(outcomes, (std::map<std::string, int>{{"AlreadyExists", 5}, {"Created", 1}}));
+    }
 }
 
 // "Memory error!" alone left the user nothing to act on: the reason follows it.
 TEST_F(InstanceMarker, FailureSaysWhyAfterMemoryError) {
-    const std::string noFolder =
-        "Memory error!\\n\\nNo private folder can hold the lock file that lets only one instance "
-        "run: ";
-    const std::string state = (home / ".local/state/bfdeskcast").string();
-    const std::string notAFolder = (home / "file").string();
-    std::ofstream(notAFolder) << "a file";
+    // A display number no Xvfb of a test picks: no server listens there.
+    const std::string unused = ":64999";
     const struct {
         const char* name;
-        Environment changes;
-        bool stranger;
-        void (*prepare)(const std::string& runtime, const std::string& state);
+        std::optional<std::string> display;
         std::string text;
     } cases[] = {
-        {"no runtime folder and no home",
-         {{"XDG_RUNTIME_DIR", std::nullopt}, {"HOME", std::nullopt}},
-         true,
-         [](const std::string&, const std::string&) {},
-         noFolder + "XDG_RUNTIME_DIR is not set; neither XDG_STATE_HOME nor HOME is set, and the "
-                    "user database gives no home folder."},
-        {"folders open to others",
-         {},
-         false,
-         [](const std::string& runtime, const std::string& state) {
-             std::filesystem::create_directories(state);
-             chmod(state.c_str(), 0777);
-             chmod(runtime.c_str(), 0777);
-         },
-         noFolder + "\"" + folder + "\" is open to other users; \"" + state +
-             "\" is open to other users."},
-        {"state folder cannot be made",
-         {{"XDG_RUNTIME_DIR", "run"}, {"XDG_STATE_HOME", notAFolder + "/state"}},
-         false,
-         [](const std::string&, const std::string&) {},
-         noFolder + "XDG_RUNTIME_DIR is not an absolute path; \"" + notAFolder +
-             "/state\" cannot be made: Not a directory."},
-        {"a folder in the lock file's place",
-         {},
-         false,
-         [](const std::string& runtime, const std::string&) {
-             mkdir((runtime + "/Brightfold Deskcast :7.lock").c_str(), 0700);
-         },
-         "Memory error!\\n\\n\"" + folder +
-             "/Brightfold Deskcast :7.lock\" is not a regular file, so it cannot be the lock "
-             "file."},
+        {"no display", std::nullopt,
+         "Memory error!\\n\\nDISPLAY is not set, so there is no X display to tell whether an "
+         "instance already runs."},
+        {"empty display", "",
+         "Memory error!\\n\\nDISPLAY is not set, so there is no X display to tell whether an "
+         "instance already runs."},
+        {"display without a server", unused,
+         "Memory error!\\n\\nCannot open the X display \"" + unused + "\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(home / ".local");
-        std::filesystem::remove_all(runtime / "Brightfold Deskcast :7.lock");
-        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-        c.prepare(folder, state);
-        Environment environment = session(":7");
-        for (const auto& [name, value] : c.changes) environment[name] = value;
-
-        Probe probe(environment, false, c.stranger);
+        Probe probe({{"DISPLAY", c.display}}, 0);
         ASSERT_EQ(probe.outcome(), "Failed");
         EXPECT_EQ(probe.failureText(), c.text);
     }
