@@ -12,22 +12,16 @@ std::filesystem::path absoluteVariable(const char* name) {
     return value && value[0] == '/' ? value : "";
 }
 
-std::filesystem::path belowHome(const char* variable, const char* below) {
-    if (auto folder = absoluteVariable(variable); !folder.empty()) return folder;
-    const auto home = UserFolders::home();
-    return home.empty() ? home : home / below;
-}
-
-}  // namespace
-
-std::filesystem::path UserFolders::home() {
+std::filesystem::path home() {
     if (auto home = absoluteVariable("HOME"); !home.empty()) return home;
     const passwd* entry = getpwuid(getuid());
     return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
 }
 
-std::filesystem::path UserFolders::configHome() { return belowHome("XDG_CONFIG_HOME", ".config"); }
+}  // namespace
 
-std::filesystem::path UserFolders::stateHome() {
-    return belowHome("XDG_STATE_HOME", ".local/state");
+std::filesystem::path UserFolders::configHome() {
+    if (auto folder = absoluteVariable("XDG_CONFIG_HOME"); !folder.empty()) return folder;
+    const auto folder = home();
+    return folder.empty() ? folder : folder / ".config";
 }

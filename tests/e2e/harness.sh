@@ -125,8 +125,8 @@ e2e_cleanup() {
 
 e2e_on_watchdog() { e2e_fail "watchdog: the test did not end within ${E2E_WATCHDOG_SECONDS}s"; }
 
-# Sets up the temporary folder with the program copied into it, the private runtime folder that
-# holds the single-instance marker, cleanup on exit and the watchdog.
+# Sets up the temporary folder with the program copied into it, a private runtime folder (as a
+# desktop session gives one), cleanup on exit and the watchdog.
 e2e_begin() {
     e2e_require Xvfb trayer xdotool xwininfo xprop import convert identify ffprobe socat \
         timeout ps
