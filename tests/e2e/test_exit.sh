@@ -47,6 +47,10 @@ kill -TERM "$E2E_PID"
 e2e_expect_exit "$E2E_PID" 0 "SIGTERM during a broadcast"
 expect_gone "SIGTERM during a broadcast"
 
+# The sanitizers' own runtime reads /proc, which the cases below hide from the program: they run in
+# the plain build.
+[ -n "${E2E_SANITIZED:-}" ] && exit 0
+
 # A start-up step that fails (here finding the program's own path, with /proc out of its sight)
 # shows the "Application Error" box with the reason and ends the program with exit code 1; a
 # SIGTERM while that box is open ends it with 0.
