@@ -6,7 +6,7 @@ for each question, instead of a chain of ImageMagick runs.
     tray_picture.py find X Y WIDTH HEIGHT RES CACHE SIZE...
         Looks in that part of the screen for tray0.png, tray1.png or tray2.png of the folder RES,
         scaled to each SIZE in turn, and prints "X Y SIZE SIZE" of the best match in screen
-        coordinates; exits with 1 when nothing matches well. Only the pictures' opaque pixels are
+        coordinates; exits with 1 when nothing matches well, or when it is shown in two places. Only the pictures' opaque pixels are
         compared, so the panel's colour and a highlight behind the picture do not matter.
 
     tray_picture.py which X Y WIDTH HEIGHT RES CACHE
@@ -55,7 +55,7 @@ def picture(res, cache, k, width, height):
 
 def find(x, y, w, h, res, cache, sizes):
     shot = screen(x, y, w, h)
-    best = (0.0, None)
+    matches = []  # (share of opaque pixels that match, x, y, size)
     for size in (s for s in sizes if s <= min(w, h)):
         for k in range(3):
             ref = picture(res, cache, k, size, size)
@@ -68,17 +68,23 @@ def find(x, y, w, h, res, cache, sizes):
                 if not len(chunk):
                     continue
                 part = shot[chunk[:, :1] + ys, chunk[:, 1:] + xs]
-                hits = (np.abs(part - colours).max(axis=2) <= TOLERANCE).sum(axis=1)
-                at = hits.argmax()
-                if hits[at] / len(ys) > best[0]:
-                    at_y, at_x = chunk[at]
-                    best = (hits[at] / len(ys), f"{x + at_x} {y + at_y} {size} {size}")
-        if best[0] >= CERTAIN:
+                shares = (np.abs(part - colours).max(axis=2) <= TOLERANCE).sum(axis=1) / len(ys)
+                for at in np.nonzero(shares >= GOOD_ENOUGH)[0]:
+                    matches.append((shares[at], x + chunk[at][1], y + chunk[at][0], size))
+        if any(share >= CERTAIN for share, *_ in matches):
             break
-    print(f"best match {best[0]:.3f} at {best[1]}", file=sys.stderr)
-    if best[0] < GOOD_ENOUGH:
+    if not matches:
+        print("no match", file=sys.stderr)
         return 1
-    print(best[1])
+    share, bx, by, size = max(matches)
+    print(f"best match {share:.3f} at {bx} {by} {size}", file=sys.stderr)
+    # A host that lays its bar out again as items come may show the icon twice for a moment: a
+    # click on the copy that is about to go is lost.
+    elsewhere = [m for m in matches if abs(m[1] - bx) >= size or abs(m[2] - by) >= size]
+    if elsewhere:
+        print(f"also at {elsewhere[0][1]} {elsewhere[0][2]}", file=sys.stderr)
+        return 1
+    print(f"{bx} {by} {size} {size}")
     return 0
 
 
