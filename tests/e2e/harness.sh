@@ -191,12 +191,14 @@ e2e_poll() {
 
 e2e_display_number() { head -n 1 "$1" 2>/dev/null | grep -E '^[0-9]+$'; }
 
-# Starts an X server on a free display; its name, e.g. ":3", in E2E_NEW_DISPLAY.
+# Starts an X server on a free display; its name, e.g. ":3", in E2E_NEW_DISPLAY. With "tcp" it
+# listens on TCP too, which only the test's own network namespace can reach.
 e2e_new_display() {
-    local file
+    local file listen=(-nolisten tcp)
+    [ "${1:-}" = tcp ] && listen=(-listen tcp)
     file=$(mktemp "$E2E_TMP/display.XXXXXX")
     # -noreset: a server that resets as its last client leaves refuses the next one meanwhile.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$file" \
+    Xvfb -displayfd 3 -screen 0 1024x768x24 "${listen[@]}" -noreset 3>"$file" \
         >>"$E2E_TMP/xvfb.log" 2>&1 &
     e2e_track $!
     e2e_poll 30 e2e_display_number "$file" >/dev/null || e2e_fail "Xvfb did not start"

@@ -40,19 +40,6 @@ expect_refused() {
     e2e_expect_exit "$pid" 0 "start on $name"
 }
 
-# An X server that also listens on TCP, which only this test's own network namespace can reach.
-start_tcp_display() {
-    local file
-    file=$(mktemp "$E2E_TMP/display.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -listen tcp -noreset 3>"$file" \
-        >>"$E2E_TMP/xvfb.log" 2>&1 &
-    e2e_track $!
-    e2e_poll 30 e2e_display_number "$file" >/dev/null || e2e_fail "Xvfb on TCP did not start"
-    tcp_display=":$(e2e_display_number "$file")"
-    e2e_poll 30 env DISPLAY="localhost$tcp_display" xwininfo -root >/dev/null 2>&1 ||
-        e2e_fail "Xvfb on $tcp_display does not answer on TCP"
-}
-
 e2e_start_program
 first=$E2E_PID
 e2e_wait_icon
@@ -79,7 +66,10 @@ e2e_expect_picture 0 "first instance after the refusal"
 
 # Another X server is another session; its TCP names are names of that server.
 home=$DISPLAY
-start_tcp_display
+e2e_new_display tcp
+tcp_display=$E2E_NEW_DISPLAY
+e2e_poll 30 env DISPLAY="localhost$tcp_display" xwininfo -root >/dev/null 2>&1 ||
+    e2e_fail "Xvfb on $tcp_display does not answer on TCP"
 export DISPLAY=$tcp_display
 e2e_start_tray
 e2e_start_program
