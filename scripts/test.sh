@@ -41,6 +41,6 @@ if ! wait "$builds"; then
 fi
 [ "$suite_status" -eq 0 ] || exit "$suite_status"
 
-(cd "$root/build-asan" && ctest --output-on-failure -j"$parallel_tests")
+(cd "$root/build-asan" && ctest --output-on-failure -j"$parallel_tests" --label-exclude bench)
 (cd "$root/build-fuzz" && ctest --output-on-failure)
 (cd "$root/build-win" && ctest --output-on-failure -j"$parallel_tests")
