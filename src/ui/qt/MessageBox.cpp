@@ -5,18 +5,20 @@ void prepare(QMessageBox& box) {
     // A reason from libvlc or the system is worth copying into a search or a report.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
-}  // namespace
 
-void MessageBox::plain(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+void runModal(QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
     prepare(box);
     box.exec();
 }
+}  // namespace
+
+void MessageBox::plain(const QString& title, const QString& text) {
+    runModal(QMessageBox::NoIcon, title, text);
+}
 
 void MessageBox::error(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    prepare(box);
-    box.exec();
+    runModal(QMessageBox::Critical, title, text);
 }
 
 QMessageBox* MessageBox::open(QMessageBox::Icon icon, const QString& title, const QString& text) {

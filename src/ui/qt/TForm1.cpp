@@ -112,18 +112,15 @@ void TForm1::onActivatedOverDBus(QSystemTrayIcon::ActivationReason reason) {
 bool TForm1::onTrayWindowMouse(QEvent* event) {
     const auto button = static_cast<QMouseEvent*>(event)->button();
     if (button == Qt::LeftButton && event->type() == QEvent::MouseButtonPress) {
-        afterRelease(Qt::LeftButton, [this] { form_.TrayIcon1Click(); });
+        pendingButton_ = Qt::LeftButton;
+        pendingAction_ = [this] { form_.TrayIcon1Click(); };
     } else if (button == Qt::RightButton) {
-        afterRelease(Qt::RightButton, [this] { PopupMenu1->popup(QCursor::pos()); });
+        pendingButton_ = Qt::RightButton;
+        pendingAction_ = [this] { PopupMenu1->popup(QCursor::pos()); };
     } else if (button != Qt::LeftButton) {
         return false;
     }
     return true;
-}
-
-void TForm1::afterRelease(Qt::MouseButton button, std::function<void()> action) {
-    pendingButton_ = button;
-    pendingAction_ = std::move(action);
 }
 
 // Shift+Return would put a line separator inside the line: the user would see two lines where

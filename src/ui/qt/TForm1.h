@@ -40,7 +40,6 @@ protected:
 private:
     void onActivatedOverDBus(QSystemTrayIcon::ActivationReason reason);
     bool onTrayWindowMouse(QEvent* event);
-    void afterRelease(Qt::MouseButton button, std::function<void()> action);
     void FormSysCommandMinimize();
 
     bool onEditorKey(QEvent* event);
