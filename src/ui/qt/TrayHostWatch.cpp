@@ -19,6 +19,9 @@ constexpr int kLookDuringGraceMilliseconds = 250;
 // A desktop without a tray may get one at any time (an extension enabled, a panel added).
 constexpr int kLookAfterGraceMilliseconds = 1000;
 constexpr int kAnswerMilliseconds = 1000;
+// A host registers before its panel is ready to show items, and some (gtk-sni-tray) lose an item
+// that comes in between: one that has just come up gets this long first.
+constexpr int kNewHostMilliseconds = 1000;
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
@@ -73,12 +76,21 @@ void TrayHostWatch::look() {
 void TrayHostWatch::settle(bool statusNotifierHost) {
     if (!look_.isActive()) return;
     if (statusNotifierHost) {
-        look_.stop();
-        emit found(Protocol::StatusNotifierItem);
+        report(Protocol::StatusNotifierItem);
     } else if (xembedHostPresent()) {
-        look_.stop();
-        emit found(Protocol::XEmbed);
+        report(Protocol::XEmbed);
+    } else {
+        sawNone_ = true;
     }
+}
+
+void TrayHostWatch::report(Protocol protocol) {
+    look_.stop();
+    if (!sawNone_) {
+        emit found(protocol);
+        return;
+    }
+    QTimer::singleShot(kNewHostMilliseconds, this, [this, protocol] { emit found(protocol); });
 }
 
 // An XEmbed tray owns the manager selection of its screen.

@@ -28,10 +28,12 @@ signals:
 private:
     void look();
     void settle(bool statusNotifierHost);
+    void report(Protocol protocol);
     bool xembedHostPresent() const;
 
     QTimer look_;
     QElapsedTimer since_;
     bool asking_ = false;
     bool reportedMissing_ = false;
+    bool sawNone_ = false;
 };
