@@ -163,7 +163,7 @@ PAUSE = (22, 64, 140)
 def logo(size):
     """Light-blue rounded tile with a white monitor showing a broadcast mark."""
     c = Canvas(size)
-    if size >= 32:
+    if size > 16:
         # The 32 px layout (the one the SVG shows) drawn afresh at this size.
         # The monitor's straight edges go to whole pixels, the same distance
         # from either side, so its strokes stay sharp and it stays centred at
@@ -250,25 +250,34 @@ def logo_svg():
            hex_colour(WHITE), arcs))
 
 
-def framed_square():
-    c = Canvas(16)
-    c.fill(rect(0, 0, 16, 16), FRAME)
-    c.fill(rect(1, 1, 15, 15), PALE)
+def framed_square(size):
+    """A pale square in a frame one pixel wide per 16 px of size."""
+    c = Canvas(size)
+    edge = max(1, size // 16)
+    c.fill(rect(0, 0, size, size), FRAME)
+    c.fill(rect(edge, edge, size - edge, size - edge), PALE)
     return c
 
 
-def play_symbol():
-    c = framed_square()
+def play_symbol(size):
+    c = framed_square(size)
+    s = size / 16.0
     # The centroid of a triangle sits a third of the way in from its base, so
     # the triangle is nudged right to look centred rather than be centred.
-    c.fill(polygon([(5.0, 3.5), (12.5, 8.0), (5.0, 12.5)]), PLAY)
+    c.fill(polygon([(5.0 * s, 3.5 * s), (12.5 * s, 8.0 * s), (5.0 * s, 12.5 * s)]), PLAY)
     return c
 
 
-def pause_symbol():
-    c = framed_square()
-    c.fill(rect(4, 4, 7, 12), PAUSE)
-    c.fill(rect(9, 4, 12, 12), PAUSE)
+def pause_symbol(size):
+    c = framed_square(size)
+    s = size / 16.0
+
+    def px(v):
+        return float(math.floor(v * s + 0.5))
+
+    # The bars' edges go to whole pixels, so they stay sharp at every size.
+    c.fill(rect(px(4), px(4), px(7), px(12)), PAUSE)
+    c.fill(rect(size - px(7), px(4), size - px(4), px(12)), PAUSE)
     return c
 
 
@@ -338,16 +347,19 @@ def main():
 
     pictures = {
         "tray0": logo(16).rgba_rows(),
-        "tray1": play_symbol().rgba_rows(),
-        "tray2": pause_symbol().rgba_rows(),
+        "tray1": play_symbol(16).rgba_rows(),
+        "tray2": pause_symbol(16).rgba_rows(),
     }
     pictures["mainicon16"] = pictures["tray0"]
     pictures["mainicon32"] = logo(32).rgba_rows()
 
     files = {name + ".png": png_bytes(rows) for name, rows in pictures.items()}
-    files["BFDeskcast.ico"] = ico_bytes([pictures["mainicon32"], pictures["mainicon16"]])
-    for name in ("tray0", "tray1", "tray2"):
-        files[name + ".ico"] = ico_bytes([pictures[name]])
+    # Windows asks for the size its screen scaling calls for (16 px at 100 %, 20, 24, 32 at
+    # 200 %; 48 for Explorer's large icons): each is drawn at that size rather than stretched.
+    windows_sizes = (48, 32, 24, 20, 16)
+    for name, draw in (("BFDeskcast", logo), ("tray0", logo), ("tray1", play_symbol),
+                       ("tray2", pause_symbol)):
+        files[name + ".ico"] = ico_bytes([draw(size).rgba_rows() for size in windows_sizes])
 
     # The program icon in the desktop's icon theme: each size drawn at that size.
     theme = os.path.join("hicolor", "{0}", "apps", "bfdeskcast.{1}")

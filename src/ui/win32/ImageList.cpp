@@ -1,11 +1,14 @@
 #include "ui/win32/ImageList.h"
 
+#include <commctrl.h>
+
 ImageList::ImageList(HINSTANCE instance, std::initializer_list<int> resourceIds) {
-    const int width = GetSystemMetrics(SM_CXSMICON);
-    const int height = GetSystemMetrics(SM_CYSMICON);
     for (int id : resourceIds) {
-        icons_.push_back(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                                       width, height, LR_DEFAULTCOLOR)));
+        HICON icon = nullptr;
+        // The small-icon size at the screen's scaling (16 px at 100 %, 32 at 200 %): the image
+        // of that size when the icon has one, else a larger one scaled down, never one stretched.
+        LoadIconMetric(instance, MAKEINTRESOURCEW(id), LIM_SMALL, &icon);
+        icons_.push_back(icon);
     }
 }
 

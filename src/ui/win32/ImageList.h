@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-// Small icons loaded from the executable's resources, addressed by index.
+// The tray's pictures from the executable's resources, addressed by index.
 class ImageList {
 public:
     ImageList(HINSTANCE instance, std::initializer_list<int> resourceIds);

@@ -8,6 +8,7 @@
 #include "ui/win32/MessageDialog.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/WideText.h"
+#include "ui/win32/WindowDpi.h"
 #include "ui/win32/WindowOwner.h"
 
 namespace {
@@ -20,6 +21,7 @@ const wchar_t kPlayerClass[] = L"TPasLibVlcPlayer";
 constexpr int kFontPixels = 11;
 constexpr int kDesignTextHeight = 13;
 constexpr SIZE kDesignClientSize{807, 234};
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 void registerClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HICON icon) {
     WNDCLASSEXW windowClass{};
@@ -60,26 +62,10 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
     registerClass(instance, kFormClass, &WindowOwner::procedure<TForm1>, application_.Icon());
     registerClass(instance, kPlayerClass, &DefWindowProcW, nullptr);
 
-    const HDC screen = GetDC(nullptr);
-    font_.reset(CreateFontW(-MulDiv(kFontPixels, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0,
-                            FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                            L"Tahoma"));
-    const HGDIOBJ previousFont = SelectObject(screen, font_.get());
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(screen, &metrics);
-    SelectObject(screen, previousFont);
-    ReleaseDC(nullptr, screen);
-
-    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    RECT bounds{0, 0, MulDiv(kDesignClientSize.cx, metrics.tmHeight, kDesignTextHeight),
-                MulDiv(kDesignClientSize.cy, metrics.tmHeight, kDesignTextHeight)};
-    AdjustWindowRectEx(&bounds, style, TRUE, 0);
     // Owned by the application's window, so the window has no taskbar button of its own. The
     // system picks the place once, now; the window keeps it across hiding and showing.
-    handle_ = CreateWindowExW(0, kFormClass, L"BFDeskcast", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              bounds.right - bounds.left, bounds.bottom - bounds.top,
-                              application_.Handle(),
+    handle_ = CreateWindowExW(0, kFormClass, L"BFDeskcast", kFormStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, application_.Handle(),
                               LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAINMENU1)), instance, this);
     if (!handle_) throw std::runtime_error(Messages::kCannotCreateConfigurationWindow);
     window_.reset(handle_);
@@ -92,7 +78,7 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
                                 ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN,
                             0, 0, client.right, client.bottom, handle_, nullptr, instance, nullptr);
     if (!Memo1) throw std::runtime_error(Messages::kCannotCreateEditor);
-    SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    layOut(WindowDpi::of(handle_), nullptr);
     // No limit on what the user types beyond the control's own.
     SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
     application_.SetMainForm(handle_);
@@ -111,6 +97,36 @@ TForm1::~TForm1() {
     // system's defaults.
     SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
     DestroyMenu(PopupMenu1);
+}
+
+void TForm1::layOut(UINT dpi, const RECT* suggested) {
+    Font font(CreateFontW(-MulDiv(kFontPixels, static_cast<int>(dpi), 96), 0, 0, 0, FW_NORMAL,
+                          FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                          L"Tahoma"),
+              &DeleteObject);
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ previousFont = SelectObject(screen, font.get());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, previousFont);
+    ReleaseDC(nullptr, screen);
+    SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    // The editor has let go of the old font now.
+    font_ = std::move(font);
+
+    if (suggested) {
+        SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    const SIZE size = WindowDpi::windowSize(
+        {MulDiv(kDesignClientSize.cx, metrics.tmHeight, kDesignTextHeight),
+         MulDiv(kDesignClientSize.cy, metrics.tmHeight, kDesignTextHeight)},
+        kFormStyle, true, dpi);
+    SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::CongigClick() {
@@ -164,6 +180,10 @@ LRESULT TForm1::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_SETFOCUS:
             SetFocus(Memo1);
+            return 0;
+        case WM_DPICHANGED:
+            // Windows suggests the place and size for the new monitor's scaling.
+            layOut(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_COMMAND:
             // Menu commands carry no control window.

@@ -41,6 +41,9 @@ private:
     void Show();
     void Hide();
     void Close();
+    // Lays the window out for the scaling of the monitor it is on; `suggested` is the place and
+    // size Windows proposes after a move to a monitor with another.
+    void layOut(UINT dpi, const RECT* suggested);
 
     std::u16string editorText() const override;
     bool setEditorText(const std::u16string& text) override;
@@ -50,9 +53,9 @@ private:
     std::uintptr_t videoWindow() override;
 
     Application& application_;
+    using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, decltype(&DeleteObject)>;
     // Destroyed after the window that uses it.
-    std::unique_ptr<std::remove_pointer_t<HFONT>, decltype(&DeleteObject)> font_{nullptr,
-                                                                                 &DeleteObject};
+    Font font_{nullptr, &DeleteObject};
     // With the editor and the video window as its children; destroyed after the player.
     std::unique_ptr<std::remove_pointer_t<HWND>, decltype(&DestroyWindow)> window_{nullptr,
                                                                                    &DestroyWindow};
