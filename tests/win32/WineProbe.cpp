@@ -170,6 +170,15 @@ int window(const wchar_t* className) {
         "client_origin=%ld,%ld\n",
         IsWindowVisible(form) ? 1 : 0, IsIconic(form) ? 1 : 0, IsZoomed(form) ? 1 : 0,
         GetForegroundWindow() == form ? 1 : 0, client.right, client.bottom, origin.x, origin.y);
+    // The editor's place in the client area: all of it, or something is cut or left bare.
+    const HWND edit = FindWindowExW(form, nullptr, L"Edit", nullptr);
+    RECT editor{};
+    if (edit) {
+        GetWindowRect(edit, &editor);
+        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&editor), 2);
+    }
+    std::printf("editor=%ld,%ld %ldx%ld\n", editor.left, editor.top, editor.right - editor.left,
+                editor.bottom - editor.top);
     std::printf("owner_visible=%d\nowner_iconic=%d\nowner_title=%s\n",
                 owner && IsWindowVisible(owner) ? 1 : 0, owner && IsIconic(owner) ? 1 : 0,
                 owner ? utf8(textOf(owner)).c_str() : "");
@@ -244,11 +253,11 @@ int append(const wchar_t* className, int count, wchar_t** units) {
     return 0;
 }
 
-// Tahoma at 11 pixels for 96 dpi, as the configuration window asks for it.
-int fontHeight() {
+// Tahoma at 11 pixels for 96 dpi, as the configuration window asks for it at `dpi`.
+int fontHeight(int dpi) {
     const HDC screen = GetDC(nullptr);
     const HFONT font =
-        CreateFontW(-MulDiv(11, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0, FW_NORMAL, FALSE,
+        CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE,
                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
     const HGDIOBJ previous = SelectObject(screen, font);
@@ -287,7 +296,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"menu" && argc == 2) return menu();
     if (command == L"editor" && argc == 3) return editor(argv[2]);
     if (command == L"append" && argc >= 3) return append(argv[2], argc - 3, argv + 3);
-    if (command == L"font-height" && argc == 2) return fontHeight();
+    if (command == L"font-height" && argc == 3) return fontHeight(std::wcstol(argv[2], nullptr, 10));
     std::fprintf(stderr, "usage: see the top of WineProbe.cpp\n");
     return 2;
 }

@@ -3,6 +3,7 @@
 import os
 import re
 import unittest
+from pathlib import Path
 
 from winsession import SC_MINIMIZE, Session, WineTestCase, wait_until, windows_path
 
@@ -14,20 +15,35 @@ SW_SHOWMAXIMIZED = 3
 SW_SHOWMINNOACTIVE = 7
 
 
+def designed_client_size(session, dpi):
+    """The window was laid out for Tahoma with 13 pixels of text height; it scales with the text
+    height the font really has at the screen's scaling, rounded to the nearest pixel."""
+    height = int(session.probe_values("font-height", str(dpi))["font_height"])
+    return "x".join(str((2 * size * height + 13) // 26) for size in (807, 234))
+
+
 class WindowTest(WineTestCase):
     def test_configure_shows_the_window_as_declared(self):
         with Session() as session:
             session.start_with_tray_icon()
             window = session.configure()
-            # The window was laid out for Tahoma with 13 pixels of text height; it scales with
-            # the text height the font really has, rounded to the nearest pixel.
-            height = int(session.probe_values("font-height")["font_height"])
-            width, depth = ((2 * size * height + 13) // 26 for size in (807, 234))
-            self.assertEqual(window["client"], f"{width}x{depth}")
+            self.assertEqual(window["client"], designed_client_size(session, 96))
+            self.assertEqual(window["editor"], "0,0 " + window["client"])
             self.assertEqual(window["foreground"], "1")
             # The taskbar button belongs to the application's window, titled like the boxes.
             self.assertEqual((window["owner_visible"], window["owner_title"]), ("1", "Bfdeskcast"))
             self.assertEqual(session.editor_text().encode(), DEFAULT_LINES)
+
+    def test_window_scales_with_the_screen(self):
+        # At 150 % the window is laid out for the larger font, and the editor fills it.
+        with Session(dpi=144) as session:
+            session.start_with_tray_icon()
+            window = session.configure()
+            self.assertEqual(window["client"], designed_client_size(session, 144))
+            self.assertEqual(window["editor"], "0,0 " + window["client"])
+            folder = os.environ.get("BFDESKCAST_SCREENSHOTS")
+            if folder:
+                session.desktop.screenshot(Path(folder) / "window-at-150-percent.png")
 
     def test_save_writes_the_ansi_code_page(self):
         with Session() as session:

@@ -73,12 +73,13 @@ class Desktop:
     """Xvfb on a free display, with trayer as the notification area along its top edge. Their
     messages go to files in `logs`, quoted when they fail to come up."""
 
-    def __init__(self, logs):
+    def __init__(self, logs, size="1024x768"):
         missing = [tool for tool in _TOOLS if not shutil.which(tool)]
         if missing:
             raise AssertionError("missing tools (scripts/install-deps.sh test installs them): "
                                  + ", ".join(missing))
         self._logs = Path(logs)
+        self._size = size
         self._processes = []
         try:
             self._open()
@@ -119,7 +120,7 @@ class Desktop:
         read_end, write_end = os.pipe()
         try:
             self._start(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
-                         "1024x768x24", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
+                         f"{self._size}x24", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
         finally:
             os.close(write_end)
         try:
@@ -228,18 +229,19 @@ class Session:
     The program is copied into `folder`, and beside it as libvlc.dll the double that `libvlc`
     names: "recording", "incomplete" (lacking a function) or None for no libvlc at all.
     `double_settings` are further RECORDING_LIBVLC_... variables that steer the double.
+    `dpi` sets the screen's scaling (96 is 100 %) on a screen large enough for the window at it.
     """
 
     def __init__(self, libvlc="recording", state_after_play=None, cfg_ini=None,
-                 double_settings=None):
+                 double_settings=None, dpi=None):
         self._stack = []
         try:
-            self._open(libvlc, state_after_play, cfg_ini, double_settings or {})
+            self._open(libvlc, state_after_play, cfg_ini, double_settings or {}, dpi)
         except BaseException:
             self.close()
             raise
 
-    def _open(self, libvlc, state_after_play, cfg_ini, double_settings):
+    def _open(self, libvlc, state_after_play, cfg_ini, double_settings, dpi):
         self.root = Path(tempfile.mkdtemp(prefix="bfdeskcast-win32-"))
         self._stack.append(lambda: shutil.rmtree(self.root, ignore_errors=True))
         self.folder = self.root / "app"
@@ -254,7 +256,7 @@ class Session:
             (self.folder / "cfg.ini").write_bytes(cfg_ini)
         self.log = self.root / "libvlc-calls.log"
 
-        self.desktop = Desktop(self.root)
+        self.desktop = Desktop(self.root, "1920x1200" if dpi else "1024x768")
         self._stack.append(self.desktop.close)
         prefix_context = wineprefix.fresh_prefix(built("BFDESKCAST_BUILD"))
         self.prefix = prefix_context.__enter__()
@@ -264,6 +266,10 @@ class Session:
         if state_after_play is not None:
             self.env["RECORDING_LIBVLC_STATE_AFTER_PLAY"] = str(state_after_play)
         self.env.update(double_settings)
+        if dpi:
+            subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                            "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                           env=self.env, check=True, capture_output=True, timeout=DEADLINE * 3)
         self._programs = []
         self._stack.append(self._end_programs)
         self._last_click = 0.0
