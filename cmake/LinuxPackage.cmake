@@ -9,7 +9,8 @@ include(GNUInstallDirs)
 set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 execute_process(COMMAND dpkg-parsechangelog -l ${changelog} -S Timestamp
-    OUTPUT_VARIABLE BFDESKCAST_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_VARIABLE BFDESKCAST_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
 set(ENV{SOURCE_DATE_EPOCH} ${BFDESKCAST_RELEASE_TIME})
 string(TIMESTAMP BFDESKCAST_RELEASE_DATE "%Y-%m-%d" UTC)
 unset(ENV{SOURCE_DATE_EPOCH})
@@ -31,9 +32,8 @@ add_custom_command(OUTPUT changelog.gz
     DEPENDS ${changelog}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     VERBATIM)
-add_custom_target(documents ALL DEPENDS bfdeskcast.1.gz changelog.gz)
+add_custom_target(package_documents ALL DEPENDS bfdeskcast.1.gz changelog.gz)
 
-set(doc_folder ${CMAKE_INSTALL_DATADIR}/doc/bfdeskcast)
 install(TARGETS bfdeskcast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program tells an installed copy by this entry beside its bin/ folder.
 install(FILES res/${BFDESKCAST_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -42,7 +42,7 @@ install(FILES ${CMAKE_BINARY_DIR}/${BFDESKCAST_APP_ID}.metainfo.xml
 install(DIRECTORY res/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${CMAKE_BINARY_DIR}/bfdeskcast.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-    DESTINATION ${doc_folder})
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bfdeskcast)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bfdeskcast)
