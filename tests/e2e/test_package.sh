@@ -33,21 +33,23 @@ entry="$share/applications/$app_id.desktop"
 [ -x "$root/usr/bin/bfdeskcast" ] || e2e_fail "no program in /usr/bin"
 [ -f "$entry" ] || e2e_fail "no menu entry in /usr/share/applications"
 [ -f "$share/metainfo/$app_id.metainfo.xml" ] || e2e_fail "no AppStream file in /usr/share/metainfo"
-[ -f "$share/doc/bfdeskcast/README.md" ] || e2e_fail "no README in /usr/share/doc/bfdeskcast"
+doc="$share/doc/bfdeskcast"
+[ -f "$doc/README.md" ] || e2e_fail "no README in /usr/share/doc/bfdeskcast"
 
 lintian --fail-on error,warning "$deb" >"$E2E_TMP/lintian.log" 2>&1 ||
     e2e_fail "lintian finds faults in the package: $(grep -E '^[EW]: ' "$E2E_TMP/lintian.log")"
 appstreamcli validate --no-net --strict "$share/metainfo/$app_id.metainfo.xml" \
     >"$E2E_TMP/appstream.log" 2>&1 || e2e_fail "the packaged AppStream file is not valid"
-/usr/bin/python3 "$(dirname "$E2E_SCRIPT")/copyright_complete.py" \
-    "$share/doc/bfdeskcast/copyright" 2>"$E2E_TMP/copyright.log" ||
-    e2e_fail "the copyright file is incomplete: $(cat "$E2E_TMP/copyright.log")"
+/usr/bin/python3 "$(dirname "$E2E_SCRIPT")/copyright_complete.py" "$doc/copyright" \
+    2>"$E2E_TMP/copyright.log" || e2e_fail "the copyright file: $(cat "$E2E_TMP/copyright.log")"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$E2E_BUILD_DIR/CMakeCache.txt")
 bash "$(dirname "$E2E_SCRIPT")/../versions_agree.sh" "$version" \
     "the package" "dpkg-deb -f '$deb' Version" \
-    "its changelog" "zcat '$share/doc/bfdeskcast/changelog.gz' | dpkg-parsechangelog -l - -S Version" \
-    "its manual page" "zcat '$share/man/man1/bfdeskcast.1.gz' | sed -n 's/^\.TH .* \"BFDeskcast \(.*\)\" .*/\1/p'" \
-    "its AppStream release" "sed -n 's/.*<release version=\"\([^\"]*\)\".*/\1/p' '$share/metainfo/$app_id.metainfo.xml'" \
+    "its changelog" "zcat '$doc/changelog.gz' | dpkg-parsechangelog -l - -S Version" \
+    "its manual page" \
+    "zcat '$share/man/man1/bfdeskcast.1.gz' | sed -n 's/^\.TH .* \"BFDeskcast \(.*\)\" .*/\1/p'" \
+    "its AppStream release" \
+    "sed -n 's/.*<release version=\"\([^\"]*\)\".*/\1/p' '$share/metainfo/$app_id.metainfo.xml'" \
     "bfdeskcast --version" "'$root/usr/bin/bfdeskcast' --version | sed -n '1s/^bfdeskcast //p'" \
     >"$E2E_TMP/versions.log" 2>&1 || e2e_fail "the versions disagree: $(cat "$E2E_TMP/versions.log")"
 
