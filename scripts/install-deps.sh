@@ -6,14 +6,14 @@ set -euo pipefail
 
 run_packages=(
     cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libx11-dev libvlc-dev libgtest-dev
-    libvlc5 vlc-plugin-base vlc-plugin-access-extra dpkg-dev
+    libvlc5 vlc-plugin-base vlc-plugin-access-extra dpkg-dev scdoc
 )
 test_packages=(
     "${run_packages[@]}"
     xvfb xauth trayer openbox xdotool wmctrl x11-utils xclip imagemagick ffmpeg socat iproute2 procps
     python3 python3-xlib python3-numpy dbus-daemon libglib2.0-bin
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
-    desktop-file-utils appstream
+    desktop-file-utils appstream lintian python3-debian
     clang libclang-rt-dev stress-ng
 )
 # The desktops' own tray hosts, without what their full desktops would recommend: xfce4-panel,

@@ -70,5 +70,21 @@ inline constexpr char kWaylandCapture[] =
     "Screen capture on Wayland shows only the windows of X11 programs, not the whole desktop. "
     "To broadcast the whole desktop, log in to an X11 session (choose \"on Xorg\" at the login "
     "screen).";
+// The Linux program's answers to its arguments; the help follows the usage line.
+inline constexpr char kUsage[] = "Usage: bfdeskcast [--help | --version]\n";
+inline constexpr char kHelp[] =
+    "\n"
+    "Broadcasts the desktop to the local network, from an icon in the notification area.\n"
+    "Left click the icon to start or stop the broadcast; right click it for the menu\n"
+    "(Configure: the libvlc option lines in cfg.ini; Exit). See bfdeskcast(1).\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+// Follows the line with the program's name and version.
+inline constexpr char kVersionNotice[] =
+    "Copyright (c) 2026 Brightfold\n"
+    "Released under the MIT licence: free to use, change and pass on, with no warranty.\n";
+// Followed by the argument and a closing quote.
+inline constexpr char kUnknownArgument[] = "bfdeskcast: unknown argument \"";
 }  // namespace Messages
 #endif

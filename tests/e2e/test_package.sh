@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The Debian package: it builds, names the run-time packages the program needs and they resolve;
+# The Debian package: it builds, passes lintian and AppStream's own checks, its licence file is
+# complete, and everything in it states the project's version; it names the run-time packages
+# the program needs and they resolve;
 # unpacked into a folder of its own, its files lie where desktops look for them; the menu entry's
 # command starts the installed program, whose icon docks and whose click broadcasts; and the
 # installed copy saves cfg.ini in the user's configuration folder and reads it at its next start.
 source "$(dirname "$0")/harness.sh"
 e2e_enter_namespaces
 e2e_begin
-e2e_require cpack dpkg-deb apt-get openbox
+e2e_require cpack dpkg-deb apt-get openbox lintian appstreamcli dpkg-parsechangelog
 [ -f "${E2E_BUILD_DIR:-}/CPackConfig.cmake" ] || e2e_fail "no build folder with a package set-up"
 
 app_id=com.brightfold.BFDeskcast
@@ -31,7 +33,25 @@ entry="$share/applications/$app_id.desktop"
 [ -x "$root/usr/bin/bfdeskcast" ] || e2e_fail "no program in /usr/bin"
 [ -f "$entry" ] || e2e_fail "no menu entry in /usr/share/applications"
 [ -f "$share/metainfo/$app_id.metainfo.xml" ] || e2e_fail "no AppStream file in /usr/share/metainfo"
-[ -f "$share/doc/bfdeskcast/README.md" ] || e2e_fail "no README in /usr/share/doc/bfdeskcast"
+doc="$share/doc/bfdeskcast"
+[ -f "$doc/README.md" ] || e2e_fail "no README in /usr/share/doc/bfdeskcast"
+
+lintian --fail-on error,warning "$deb" >"$E2E_TMP/lintian.log" 2>&1 ||
+    e2e_fail "lintian finds faults in the package: $(grep -E '^[EW]: ' "$E2E_TMP/lintian.log")"
+appstreamcli validate --no-net --strict "$share/metainfo/$app_id.metainfo.xml" \
+    >"$E2E_TMP/appstream.log" 2>&1 || e2e_fail "the packaged AppStream file is not valid"
+/usr/bin/python3 "$(dirname "$E2E_SCRIPT")/copyright_complete.py" "$doc/copyright" \
+    2>"$E2E_TMP/copyright.log" || e2e_fail "the copyright file: $(cat "$E2E_TMP/copyright.log")"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$E2E_BUILD_DIR/CMakeCache.txt")
+bash "$(dirname "$E2E_SCRIPT")/../versions_agree.sh" "$version" \
+    "the package" "dpkg-deb -f '$deb' Version" \
+    "its changelog" "zcat '$doc/changelog.gz' | dpkg-parsechangelog -l - -S Version" \
+    "its manual page" \
+    "zcat '$share/man/man1/bfdeskcast.1.gz' | sed -n 's/^\.TH .* \"BFDeskcast \(.*\)\" .*/\1/p'" \
+    "its AppStream release" \
+    "sed -n 's/.*<release version=\"\([^\"]*\)\".*/\1/p' '$share/metainfo/$app_id.metainfo.xml'" \
+    "bfdeskcast --version" "'$root/usr/bin/bfdeskcast' --version | sed -n '1s/^bfdeskcast //p'" \
+    >"$E2E_TMP/versions.log" 2>&1 || e2e_fail "the versions disagree: $(cat "$E2E_TMP/versions.log")"
 
 desktop_key() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
 icon=$(desktop_key Icon)

@@ -1,9 +1,11 @@
 // BFDeskcast: a tray icon whose left click starts or stops broadcasting the screen.
 #include <QApplication>
 #include <QSessionManager>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "app/CommandLine.h"
 #include "app/Messages.h"
 #include "app/NoTrayHostText.h"
 #include "platform/ExecutablePath.h"
@@ -18,6 +20,13 @@
 #include "ui/qt/TrayHostWatch.h"
 
 int main(int argc, char* argv[]) {
+    // Before QApplication, which needs a display and would take its own options.
+    const CommandLine command = CommandLine::parse({argv + 1, argv + argc});
+    if (command.action != CommandLine::Action::Run) {
+        const bool refused = command.action == CommandLine::Action::Refuse;
+        std::fputs(command.text.c_str(), refused ? stderr : stdout);
+        return refused ? CommandLine::kRefusedExitCode : 0;
+    }
     TerminationSignals::holdBack();
     QApplication application(argc, argv);
     // A termination ends whichever loop runs, that of a start-up box included, and with it the
