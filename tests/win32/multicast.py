@@ -20,7 +20,8 @@ def route_over_loopback():
         subprocess.run(command, check=True, timeout=DEADLINE)
 
 
-def _member():
+def joined():
+    """A socket that has joined the group on loopback."""
     receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     receiver.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     receiver.bind((GROUP, PORT))
@@ -32,7 +33,7 @@ def _member():
 def bytes_within(seconds):
     """How many bytes arrive at the group within `seconds`."""
     total = 0
-    with _member() as receiver:
+    with joined() as receiver:
         end = time.monotonic() + seconds
         while (left := end - time.monotonic()) > 0:
             receiver.settimeout(left)
@@ -41,18 +42,6 @@ def bytes_within(seconds):
             except socket.timeout:
                 break
     return total
-
-
-def first_datagram_after(start, deadline=DEADLINE):
-    """Seconds from the monotonic time `start` to the first datagram; None if none came. The
-    receiver must have joined before `start`: call it with a future start, or join first."""
-    with _member() as receiver:
-        receiver.settimeout(deadline)
-        try:
-            receiver.recv(65536)
-        except socket.timeout:
-            return None
-    return time.monotonic() - start
 
 
 def expect_flowing(what):

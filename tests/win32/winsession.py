@@ -160,8 +160,9 @@ class Desktop:
                 return _rect_of(line)
         return None
 
-    def tray_icons(self):
-        """The absolute rectangles of the icons docked in the panel."""
+    def tray_icons(self, name="explorer.exe"):
+        """The absolute rectangles of the icons docked in the panel whose windows bear `name`
+        (Wine's notification area names them after itself)."""
         lines = self._tree()
         icons = []
         for i, line in enumerate(lines):
@@ -171,7 +172,7 @@ class Desktop:
             for inner in lines[i + 1:]:
                 if inner.strip() and _depth(inner) <= depth:
                     break
-                if '"explorer.exe"' in inner:
+                if f'"{name}"' in inner:
                     icons.append(_rect_of(inner))
         return icons
 
