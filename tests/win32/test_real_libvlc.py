@@ -5,7 +5,7 @@ exit. libvlc captures the Xvfb display the Wine session runs on.
 BFDESKCAST_PROGRAM_FOLDER may name the folder of the program to run, such as an unpacked release.
 """
 
-import random
+import time
 import unittest
 
 import multicast
@@ -90,11 +90,12 @@ class RealLibVlcTest(WineTestCase):
             # Two spots further apart than a double click may stray, so every click counts.
             spots = [x + width // 2 - 5, x + width // 2 + 5]
             clicks = 31
-            command = []
+            # Starts and stops cut short at every stage, from at once to a second in.
+            gaps = [0, 0.05, 0.2, 0.5, 1]
             for i in range(clicks):
-                command += ["mousemove", str(spots[i % 2]), str(y + height // 2), "click", "1",
-                            "sleep", random.choice(["0", "0.05", "0.2", "0.5", "1"])]
-            session.desktop.x("xdotool", *command)
+                session.desktop.x("xdotool", "mousemove", str(spots[i % 2]),
+                                  str(y + height // 2), "click", "1")
+                time.sleep(gaps[i % len(gaps)])
             session.wait_tray_picture(2)
             multicast.expect_flowing(f"after {clicks} clicks")
 
