@@ -116,10 +116,15 @@ def main():
             figures[name].append((started, gone))
             print(f"run {run + 1} {name}: click to first datagram {started * 1000:.0f} ms, "
                   f"Exit to process gone {gone * 1000:.0f} ms", flush=True)
-    print(f"\nmedians of {arguments.runs} runs   click to first datagram   Exit to process gone")
+    print(f"\nmedians of {arguments.runs} runs (min-max), ms: click to first datagram, "
+          "Exit to process gone")
     for name, runs in figures.items():
-        print(f"{name:<22} {statistics.median(r[0] for r in runs) * 1000:>17.0f} ms"
-              f" {statistics.median(r[1] for r in runs) * 1000:>19.0f} ms")
+        print(f"{name:<20}", *(summary([run[figure] for run in runs]) for figure in (0, 1)))
+
+
+def summary(seconds):
+    return (f"{statistics.median(seconds) * 1000:>6.0f} "
+            f"({min(seconds) * 1000:.0f}-{max(seconds) * 1000:.0f})")
 
 
 if __name__ == "__main__":
