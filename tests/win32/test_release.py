@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 import zipfile
@@ -45,6 +46,20 @@ class ReleaseTest(unittest.TestCase):
         self.assertTrue(any(b"GCC RUNTIME LIBRARY EXCEPTION" in text for text in licences))
         self.assertTrue(any(b"winpthreads" in text for text in licences))
         self.assertTrue(any(b"Brightfold" in text for text in licences))
+
+    def test_unpacked_release_broadcasts_on_real_libvlc(self):
+        # What a user unpacks is what broadcasts: the real-libvlc run of clicks and Exit, with
+        # the program taken from the unpacked folder.
+        with tempfile.TemporaryDirectory() as folder:
+            release = make_release(folder)
+            with zipfile.ZipFile(release) as archive:
+                archive.extractall(folder)
+            run = subprocess.run(
+                [sys.executable, "-m", "unittest", "test_real_libvlc.RealLibVlcTest."
+                 "test_clicks_broadcast_stop_and_broadcast_again_and_exit_lets_libvlc_go_in_order"],
+                env={**os.environ, "BFDESKCAST_PROGRAM_FOLDER": str(Path(folder) / release.stem)},
+                capture_output=True, text=True, timeout=300)
+        self.assertEqual(run.returncode, 0, run.stderr[-3000:])
 
 
 if __name__ == "__main__":

@@ -161,8 +161,9 @@ class Desktop:
                 return _rect_of(line)
         return None
 
-    def tray_icons(self):
-        """The absolute rectangles of the icons docked in the panel."""
+    def tray_icons(self, name="explorer.exe"):
+        """The absolute rectangles of the icons docked in the panel whose windows bear `name`
+        (Wine's notification area names them after itself)."""
         lines = self._tree()
         icons = []
         for i, line in enumerate(lines):
@@ -172,7 +173,7 @@ class Desktop:
             for inner in lines[i + 1:]:
                 if inner.strip() and _depth(inner) <= depth:
                     break
-                if '"explorer.exe"' in inner:
+                if f'"{name}"' in inner:
                     icons.append(_rect_of(inner))
         return icons
 
@@ -226,10 +227,14 @@ def _rect_of(line):
 class Session:
     """One run of the program: its own Wine prefix, X display and folder.
 
-    The program is copied into `folder`, and beside it as libvlc.dll the double that `libvlc`
-    names: "recording", "incomplete" (lacking a function) or None for no libvlc at all.
+    The program is copied into `folder`, and beside it as libvlc.dll the library that `libvlc`
+    names: the double "recording" or "incomplete" (lacking a function), "bridge" to the host's
+    real libvlc, or None for no libvlc at all. Both the double and the bridge log the calls.
     `double_settings` are further RECORDING_LIBVLC_... variables that steer the double.
     `dpi` sets the screen's scaling (96 is 100 %) on a screen large enough for the window at it.
+
+    The program is the build's, or the one in BFDESKCAST_PROGRAM_FOLDER with what lies beside it
+    (an unpacked release).
     """
 
     def __init__(self, libvlc="recording", state_after_play=None, cfg_ini=None,
@@ -247,7 +252,11 @@ class Session:
         self.folder = self.root / "app"
         self.folder.mkdir()
         self.exe = self.folder / "BFDeskcast.exe"
-        shutil.copy(built("BFDESKCAST_EXE"), self.exe)
+        if os.environ.get("BFDESKCAST_PROGRAM_FOLDER"):
+            shutil.copytree(os.environ["BFDESKCAST_PROGRAM_FOLDER"], self.folder,
+                            dirs_exist_ok=True)
+        else:
+            shutil.copy(built("BFDESKCAST_EXE"), self.exe)
         self.probe_exe = self.root / "wine_probe.exe"
         shutil.copy(built("WINE_PROBE_EXE"), self.probe_exe)
         if libvlc:
@@ -263,6 +272,10 @@ class Session:
         self._stack.append(lambda: prefix_context.__exit__(None, None, None))
         self.env = wineprefix.wine_environment(self.prefix, self.desktop.display)
         self.env["RECORDING_LIBVLC_LOG"] = str(self.log)
+        self.env["LIBVLC_BRIDGE_LOG"] = str(self.log)
+        if libvlc == "bridge":
+            # Only here: elsewhere a search for libvlc.dll must find none.
+            self.env["WINEDLLPATH"] = str(built("LIBVLC_BRIDGE_DLL").parent)
         if state_after_play is not None:
             self.env["RECORDING_LIBVLC_STATE_AFTER_PLAY"] = str(state_after_play)
         self.env.update(double_settings)
@@ -277,7 +290,8 @@ class Session:
     @staticmethod
     def install_libvlc(double, folder):
         sources = {"recording": "RECORDING_LIBVLC_DLL",
-                   "incomplete": "RECORDING_LIBVLC_INCOMPLETE_DLL"}
+                   "incomplete": "RECORDING_LIBVLC_INCOMPLETE_DLL",
+                   "bridge": "LIBVLC_BRIDGE_DLL"}
         shutil.copy(built(sources[double]), Path(folder) / "libvlc.dll")
 
     # ---- the program ----
