@@ -11,6 +11,8 @@ inline constexpr char kApplicationError[] = "Application Error";
 inline constexpr char kTrayHintInitial[] = "BFDeskcast";
 inline constexpr char kTrayHintStarted[] = "Stop BFDeskcast";
 inline constexpr char kTrayHintStopped[] = "Play BFDeskcast";
+// A broadcast runs but the network refuses what it sends; libvlc sends again once it is back.
+inline constexpr char kTrayHintUnreachable[] = "Stop BFDeskcast (the network cannot be reached)";
 // Followed by the system's error code or reason.
 inline constexpr char kLibraryNotFound[] = "Library not found ";
 inline constexpr char kSystemError[] = "System error ";
@@ -66,6 +68,22 @@ inline constexpr char kReasonError[] = "libvlc reported an error.";
 inline constexpr char kReasonEnded[] = "libvlc ended it.";
 inline constexpr char kReasonOutputFailed[] = "libvlc cannot send what it captures.";
 inline constexpr char kReasonNeverPlayed[] = "libvlc did not get it running.";
+inline constexpr char kReasonNoStreamOutput[] =
+    "no option line gives libvlc a stream output (\"sout=#...\"), so nothing is sent.";
+inline constexpr char kReasonNothingCaptured[] =
+    "the capture gives libvlc nothing to send. Does the capture area lie on the screen?";
+// Followed by the destination in quotes.
+inline constexpr char kReasonPortZero[] = "no receiver can listen on port 0, the port of ";
+// Followed by the numbers and starts of the lines, one a line.
+inline constexpr char kLongOptionLines[] =
+    "The broadcast runs, but libvlc was given only the first 4096 characters of these option "
+    "lines, which are longer:";
+// Around the size the file would have and the size the start reads.
+inline constexpr char kOptionFileTooLarge[] =
+    "The option list is too long to save: cfg.ini would hold ";
+inline constexpr char kOptionFileTooLargeLimit[] = " bytes, more than the ";
+inline constexpr char kOptionFileTooLargeEnd[] =
+    " that BFDeskcast reads at start. The file was left as it was";
 inline constexpr char kWaylandCapture[] =
     "Screen capture on Wayland shows only the windows of X11 programs, not the whole desktop. "
     "To broadcast the whole desktop, log in to an X11 session (choose \"on Xorg\" at the login "

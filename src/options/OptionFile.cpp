@@ -64,9 +64,17 @@ std::u16string OptionFile::load(const std::filesystem::path& file) {
 
 void OptionFile::save(const OptionFileLocation& location, const std::u16string& text) {
     const std::filesystem::path& file = location.file;
+    const std::string bytes = AnsiCodePage::encode(text);
+    // A file the next start would not read is no saved option list.
+    if (bytes.size() > FileStore::kMaxFileBytes) {
+        throw UserError(Messages::kOptionFileTooLarge + std::to_string(bytes.size()) +
+                        Messages::kOptionFileTooLargeLimit +
+                        std::to_string(FileStore::kMaxFileBytes) +
+                        Messages::kOptionFileTooLargeEnd);
+    }
     try {
         if (location.makesFolder) FileStore::makeFolders(file.parent_path());
-        FileStore::replace(file, AnsiCodePage::encode(text));
+        FileStore::replace(file, bytes);
     } catch (const FileError& error) {
         if (error.stage() == FileError::Stage::Write) throw UserError(Messages::kStreamWriteError);
         throw UserError(Messages::kCannotCreateFile + file.u8string() +

@@ -19,6 +19,6 @@ public:
 
     // Writes `text` in the 8-bit code page, replacing the file in one step, and makes its folder
     // first where the location says so. Throws UserError with the message for the user; the old
-    // file stays whole then.
+    // file stays whole then. Refuses a text whose file the load would not read.
     static void save(const OptionFileLocation& location, const std::u16string& text);
 };

@@ -16,12 +16,13 @@ OptionList OptionList::defaults() {
     return list;
 }
 
-std::vector<std::u16string> OptionList::lines() const {
+std::vector<std::u16string> OptionList::lines(std::vector<std::size_t>* cutLines) const {
     std::vector<std::u16string> lines;
     std::size_t start = 0;
     while (start < text_.size()) {
         const auto found = text_.find(kLineBreak, start);
         const auto end = found == std::u16string::npos ? text_.size() : found;
+        if (cutLines && end - start > kMaxLineLength) cutLines->push_back(lines.size());
         lines.push_back(text_.substr(start, std::min(end - start, kMaxLineLength)));
         start = found == std::u16string::npos ? text_.size() : found + kLineBreak.size();
     }

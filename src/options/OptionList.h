@@ -19,8 +19,9 @@ public:
     static OptionList defaults();
 
     const std::u16string& text() const { return text_; }
-    // Every line, each cut to kMaxLineLength, in one pass over the text.
-    std::vector<std::u16string> lines() const;
+    // Every line, each cut to kMaxLineLength, in one pass over the text. `cutLines`, when given,
+    // receives the positions (from 0) of the lines that were cut.
+    std::vector<std::u16string> lines(std::vector<std::size_t>* cutLines = nullptr) const;
     void appendLine(const std::u16string& line);
 
     // A comment line starts with "//" in its very first two characters; a blank before the

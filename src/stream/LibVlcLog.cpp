@@ -1,12 +1,36 @@
 #include "stream/LibVlcLog.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
-// What libvlc's stream output warns when it cannot take a track of the input: an encoder that
-// does not exist, a format the muxer refuses. Nothing of that track is sent.
+// How libvlc 3.0's messages begin that tell of its stream output.
+// A warning: it cannot take a track of the input (an encoder that does not exist, a format the
+// muxer refuses). Nothing of that track is sent.
 const char kOutputRefusedTrack[] = "new sout input failed";
+// Debug messages of the start of a media: the stream output is made, a track reaches it, and
+// the standard output names its "access/mux://destination".
+const char kStreamOutputMade[] = "using sout chain=";
+const char kTrackReachedOutput[] = "adding a new sout input";
+const char kStandardOutputModule[] = "stream_out_standard";
+const char kStandardOutputUses[] = "using `";
+// A warning of the network outputs, once for each datagram or packet the system would not send.
+// A refusal is no outage: the receiving host answered that nothing listens on the port.
+const char kSendError[] = "send error";
+const char kSendRefused[] = "Connection refused";
+
+template <std::size_t N>
+bool startsWith(const std::string& text, const char (&prefix)[N]) {
+    return text.compare(0, N - 1, prefix) == 0;
+}
+
+// "udp{ttl=5}/ts://225.10.10.5:5000'" gives "225.10.10.5:5000".
+std::string destinationOf(const std::string& uses) {
+    const auto start = uses.find("://");
+    if (start == std::string::npos) return {};
+    std::string destination = uses.substr(start + 3);
+    if (!destination.empty() && destination.back() == '\'') destination.pop_back();
+    return destination;
+}
 }  // namespace
 
 void LibVlcLog::attach(const LibVlcApi& api, libvlc_instance_t* instance) {
@@ -24,6 +48,10 @@ void LibVlcLog::clear() {
     std::lock_guard<std::mutex> guard(lock_);
     lines_.clear();
     outputFailed_ = false;
+    streamOutputMade_ = false;
+    trackReachedOutput_ = false;
+    destinations_.clear();
+    sendErrors_ = 0;
 }
 
 std::vector<LibVlcLog::Line> LibVlcLog::lines() const {
@@ -36,17 +64,49 @@ bool LibVlcLog::outputFailed() const {
     return outputFailed_;
 }
 
+bool LibVlcLog::streamOutputMade() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return streamOutputMade_;
+}
+
+bool LibVlcLog::trackReachedOutput() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return trackReachedOutput_;
+}
+
+std::vector<std::string> LibVlcLog::destinations() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return destinations_;
+}
+
+std::uint64_t LibVlcLog::sendErrors() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return sendErrors_;
+}
+
 void LibVlcLog::add(int level, const char* module, const char* message) {
-    if (level < LIBVLC_WARNING) return;
-    std::string text = module && *module ? std::string(module) + ": " + message : message;
+    const std::string moduleName = module ? module : "";
+    const std::string messageText = message;
+    if (level < LIBVLC_WARNING) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (startsWith(messageText, kStreamOutputMade)) streamOutputMade_ = true;
+        if (startsWith(messageText, kTrackReachedOutput)) trackReachedOutput_ = true;
+        if (moduleName == kStandardOutputModule && startsWith(messageText, kStandardOutputUses)) {
+            destinations_.push_back(destinationOf(messageText));
+        }
+        return;
+    }
+    std::string text = moduleName.empty() ? messageText : moduleName + ": " + messageText;
     if (text.size() > kLineLength) text.resize(kLineLength);
     // One line each in the error box.
     for (char& c : text) {
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     }
     std::lock_guard<std::mutex> guard(lock_);
-    if (std::strncmp(message, kOutputRefusedTrack, sizeof kOutputRefusedTrack - 1) == 0) {
-        outputFailed_ = true;
+    if (startsWith(messageText, kOutputRefusedTrack)) outputFailed_ = true;
+    if (startsWith(messageText, kSendError) &&
+        messageText.find(kSendRefused) == std::string::npos) {
+        ++sendErrors_;
     }
     if (lines_.size() == kCapacity) lines_.pop_front();
     lines_.push_back({level, std::move(text)});
@@ -55,7 +115,6 @@ void LibVlcLog::add(int level, const char* module, const char* message) {
 void LibVlcLog::onMessage(void* self, int level, const libvlc_log_t* context, const char* format,
                           va_list arguments) {
     auto* log = static_cast<LibVlcLog*>(self);
-    if (level < LIBVLC_WARNING) return;
     char message[LibVlcLog::kLineLength + 1];
     std::vsnprintf(message, sizeof message, format, arguments);
     const char* module = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -10,7 +11,9 @@
 #include "stream/LibVlcApi.h"
 
 // libvlc's own account of the current broadcast: its most recent messages of warning and error
-// level, kept to explain a failure to the user, who never sees libvlc's standard error. libvlc
+// level, kept to explain a failure to the user, who never sees libvlc's standard error, and what
+// its messages tell of the stream output, which libvlc 3.0 reports nowhere else: its state and
+// events are those of a broadcast that runs, and its media statistics stay at zero. libvlc
 // calls in on any of its threads; every member is safe to call from any thread.
 class LibVlcLog {
 public:
@@ -27,14 +30,23 @@ public:
     // Stops taking messages; returns once no message is being taken any more.
     void detach();
 
-    // A new broadcast begins: the lines and the output failure of the last one are forgotten.
+    // A new broadcast begins: what was logged of the last one is forgotten.
     void clear();
     // Oldest first.
     std::vector<Line> lines() const;
-    // Whether libvlc has warned since clear() that its stream output refused a track. Debian's
-    // libvlc 3.0 reports this nowhere else: its media statistics stay at zero for a screen
-    // broadcast, and its state and events are those of a broadcast that runs.
+
+    // Everything below counts since clear().
+    // Whether libvlc has warned that its stream output refused a track.
     bool outputFailed() const;
+    // Whether libvlc made a stream output; without one it sends nothing.
+    bool streamOutputMade() const;
+    // Whether a captured track has reached the stream output; until then nothing is sent.
+    bool trackReachedOutput() const;
+    // Where each of the stream output's standard outputs sends to, as libvlc took it: an address
+    // with its port ("225.10.10.5:5000"), or without one for the output's default port.
+    std::vector<std::string> destinations() const;
+    // How many datagrams or packets could not be sent for want of a network.
+    std::uint64_t sendErrors() const;
 
     void add(int level, const char* module, const char* message);
 
@@ -47,4 +59,8 @@ private:
     mutable std::mutex lock_;
     std::deque<Line> lines_;
     bool outputFailed_ = false;
+    bool streamOutputMade_ = false;
+    bool trackReachedOutput_ = false;
+    std::vector<std::string> destinations_;
+    std::uint64_t sendErrors_ = 0;
 };

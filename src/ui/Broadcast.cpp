@@ -39,7 +39,10 @@ void Broadcast::start() {
     start_();
     running_ = true;
     playing_ = false;
-    ticksWithoutPlaying_ = 0;
+    ticksNotSending_ = 0;
+    sendErrorsSeen_ = 0;
+    ticksWithSendErrors_ = 0;
+    unreachable_ = false;
     loop_.startTimer(kTickInterval, [this] { errors_([this] { tick(); }); });
     view_.setTrayPicture(TrayPicture::Pause);
     view_.setTrayHint(Messages::kTrayHintStarted);
@@ -76,13 +79,41 @@ void Broadcast::PlayerEvent(int eventType) {
 
 void Broadcast::tick() {
     if (!running_) return;
-    if (player_.Log().outputFailed()) return fail(Messages::kReasonOutputFailed);
-    // Once playing, a change comes with an event: no need to ask libvlc each second.
-    if (playing_) return;
-    checkState();
-    if (running_ && !playing_ && ++ticksWithoutPlaying_ >= kStartGraceTicks) {
-        fail(Messages::kReasonNeverPlayed);
+    // Once playing, a change of state comes with an event: no need to ask libvlc each second.
+    if (!playing_) checkState();
+    if (running_) checkOutput();
+    if (running_) followSendErrors();
+}
+
+// libvlc makes the stream output and names its destinations before it reports playing, and the
+// capture hands over its picture soon after.
+void Broadcast::checkOutput() {
+    const LibVlcLog& log = player_.Log();
+    if (log.outputFailed()) return fail(Messages::kReasonOutputFailed);
+    for (const auto& destination : log.destinations()) {
+        if (destination.size() >= 2 && destination.compare(destination.size() - 2, 2, ":0") == 0) {
+            return fail(Messages::kReasonPortZero + ("\"" + destination + "\"."));
+        }
     }
+    if (playing_ && !log.streamOutputMade()) return fail(Messages::kReasonNoStreamOutput);
+    if (playing_ && log.trackReachedOutput()) return;
+    if (++ticksNotSending_ >= kStartGraceTicks) {
+        fail(playing_ ? Messages::kReasonNothingCaptured : Messages::kReasonNeverPlayed);
+    }
+}
+
+// libvlc logs each datagram the network refuses; a tick without one means they leave again.
+void Broadcast::followSendErrors() {
+    const std::uint64_t errors = player_.Log().sendErrors();
+    ticksWithSendErrors_ = errors != sendErrorsSeen_ ? ticksWithSendErrors_ + 1 : 0;
+    sendErrorsSeen_ = errors;
+    showUnreachable(ticksWithSendErrors_ >= kUnreachableTicks);
+}
+
+void Broadcast::showUnreachable(bool unreachable) {
+    if (unreachable == unreachable_) return;
+    unreachable_ = unreachable;
+    view_.setTrayHint(unreachable ? Messages::kTrayHintUnreachable : Messages::kTrayHintStarted);
 }
 
 void Broadcast::checkState() {
@@ -100,7 +131,7 @@ void Broadcast::checkState() {
     }
 }
 
-void Broadcast::fail(const char* reason) {
+void Broadcast::fail(const std::string& reason) {
     stop();
     view_.showBox(BoxKind::Error, std::string(Messages::kBroadcastStopped) + ": " + reason +
                                       "\n\n" + reasonsFromLibVlc());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlcPlayer.h"
@@ -31,7 +33,12 @@ public:
     void Play(const std::u16string& mrl);
 
 private:
+    // Enough of a cut line's start to find it in the editor.
+    static constexpr std::size_t kCutLineStartShown = 40;
+
     void DispatchPlayerEvent(int eventType);
+    void warnOfCutLines(const std::vector<std::u16string>& lines,
+                        const std::vector<std::size_t>& cutLines);
 
     FormView& view_;
     EventLoop& loop_;

@@ -12,8 +12,10 @@
 // same source builds libvlc.dll with mingw-w64.
 //
 // Like libvlc it reports the Playing event when a play leaves it playing, and the Stopped event
-// on a stop, to the subscribers on the calling thread. Tests steer it through the functions under
-// "The test's controls", or, for a program that loads it, through environment variables:
+// on a stop, to the subscribers on the calling thread. When a play that leaves it playing has a
+// media option that names a stream output ("sout=…"), it first logs at debug level what libvlc
+// 3.0 logs of a stream output that takes the captured track. Tests steer it through the functions
+// under "The test's controls", or, for a program that loads it, through environment variables:
 // RECORDING_LIBVLC_STATE_AFTER_PLAY (the state a play leaves), RECORDING_LIBVLC_PLAY_FAILS (every
 // play returns -1 with this text as libvlc_errmsg) and RECORDING_LIBVLC_ERROR_AFTER_PLAY (shortly
 // after each play, on a thread of its own, this text is logged at error level and the player
@@ -68,6 +70,7 @@ struct Recorder {
     const char* errmsg = nullptr;
     libvlc_log_cb logCallback = nullptr;
     void* logData = nullptr;
+    std::string streamOutput;  // the last "sout=" option of the current media
 };
 
 Recorder& recorder() {
@@ -166,6 +169,24 @@ void logMessage(int level, const char* module, const char* message) {
     }
     const vlc_log_t context{module};
     if (callback) logThrough(callback, data, level, &context, "%s", message);
+}
+
+void forgetStreamOutput() {
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.streamOutput.clear();
+}
+
+void logStreamOutput() {
+    std::string chain;
+    {
+        Recorder& r = recorder();
+        std::lock_guard<std::mutex> guard(r.lock);
+        chain = r.streamOutput;
+    }
+    if (chain.empty()) return;
+    logMessage(LIBVLC_DEBUG, "main", ("using sout chain=`" + chain + "'").c_str());
+    logMessage(LIBVLC_DEBUG, "main", "adding a new sout input for `RV32' (sout_input: 0x1)");
 }
 
 // A failure that libvlc meets on its own threads a while after the play.
@@ -270,17 +291,26 @@ RECORDING_LIBVLC_EXPORT void libvlc_log_get_context(const libvlc_log_t* ctx, con
 RECORDING_LIBVLC_EXPORT libvlc_media_t* libvlc_media_new_location(libvlc_instance_t*,
                                                                   const char* psz_mrl) {
     record("libvlc_media_new_location " + printable(psz_mrl));
+    forgetStreamOutput();
     return kMedia;
 }
 
 RECORDING_LIBVLC_EXPORT libvlc_media_t* libvlc_media_new_path(libvlc_instance_t*,
                                                               const char* path) {
     record("libvlc_media_new_path " + printable(path));
+    forgetStreamOutput();
     return kMedia;
 }
 
 RECORDING_LIBVLC_EXPORT void libvlc_media_add_option(libvlc_media_t*, const char* psz_options) {
     record("libvlc_media_add_option " + printable(psz_options));
+    std::string option = psz_options;
+    if (option.rfind(':', 0) == 0) option.erase(0, 1);
+    if (option.rfind("sout=", 0) == 0) {
+        Recorder& r = recorder();
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.streamOutput = option.substr(5);
+    }
 }
 
 RECORDING_LIBVLC_EXPORT void libvlc_media_release(libvlc_media_t*) {
@@ -316,6 +346,7 @@ RECORDING_LIBVLC_EXPORT int libvlc_media_player_play(libvlc_media_player_t*) {
         }
     }
     const int state = stateAfterPlay();
+    if (state == libvlc_Playing) logStreamOutput();
     setState(state);
     if (state == libvlc_Playing) sendEvent(libvlc_MediaPlayerPlaying);
     if (const char* failure = environment("RECORDING_LIBVLC_ERROR_AFTER_PLAY")) failLater(failure);

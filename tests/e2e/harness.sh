@@ -410,6 +410,18 @@ e2e_wait_box() {
     E2E_BOX=$(e2e_window_named "$pid" "$E2E_TITLE")
 }
 
+# The text of the box E2E_BOX, as a user copies it: selected with the mouse from its start past its
+# end, then Ctrl+C. Needs xclip.
+e2e_box_text() {
+    local x y width height
+    read -r x y width height _ _ < <(e2e_window_geometry "$E2E_BOX") || return 1
+    xdotool mousemove $((x + 62)) $((y + 16)) sleep 0.2 mousedown 1 sleep 0.2 \
+        mousemove $((x + 150)) $((y + 40)) sleep 0.2 \
+        mousemove $((x + width - 8)) $((y + height - 48)) sleep 0.2 mouseup 1 sleep 0.3 \
+        key ctrl+c || e2e_fail "cannot select the box's text"
+    timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null
+}
+
 # Prints "X Y WIDTH HEIGHT OFFSET_X OFFSET_Y" of a window: its absolute position and size, and its
 # offset in its parent (the window manager's frame, whose title bar lies above the window).
 e2e_window_geometry() {

@@ -16,18 +16,6 @@ defaults=(':screen-fps=6' ':screen-caching=100'
 capture=$(find /usr/lib -path '*/vlc/plugins/access/libxcb_screen_plugin.so' -print -quit)
 [ -n "$capture" ] || e2e_fail "libvlc's screen capture plugin is not installed"
 
-# The box's text, as a user copies it: selected with the mouse from its start past its end, then
-# Ctrl+C.
-box_text() {
-    local x y width height
-    read -r x y width height _ _ < <(e2e_window_geometry "$E2E_BOX") || return 1
-    xdotool mousemove $((x + 62)) $((y + 16)) sleep 0.2 mousedown 1 sleep 0.2 \
-        mousemove $((x + 150)) $((y + 40)) sleep 0.2 \
-        mousemove $((x + width - 8)) $((y + height - 48)) sleep 0.2 mouseup 1 sleep 0.3 \
-        key ctrl+c || e2e_fail "cannot select the box's text"
-    timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null
-}
-
 # Runs the program with `cfg.ini` holding the default lines and then LAST, clicks, and expects the
 # box naming REASON.
 expect_failure_box() {
@@ -38,7 +26,7 @@ expect_failure_box() {
     e2e_log "$what: the box came after $((SECONDS - clicked)) s"
     [ $((SECONDS - clicked)) -le 15 ] || e2e_fail "$what: the box took $((SECONDS - clicked)) s"
     local text
-    text=$(box_text)
+    text=$(e2e_box_text)
     e2e_log "$what: $text"
     [[ $text == *"The broadcast has stopped"* ]] || e2e_fail "$what: the box says '$text'"
     [[ $text == *"$reason"* ]] || e2e_fail "$what: the box does not name '$reason': '$text'"

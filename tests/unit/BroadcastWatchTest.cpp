@@ -22,6 +22,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+const std::u16string kSendingLine = u"sout=#std{access=udp,mux=ts,dst=127.0.0.1:47001}";
+
 // What the user meets when the watch ends a broadcast: the player stopped, the play picture
 // back, and the box.
 Lines stoppedWithBox(const std::string& box) {
@@ -34,6 +36,8 @@ protected:
     void SetUp() override {
         libVlc.playSucceeds();
         libVlc.setState(libvlc_NothingSpecial);
+        // With a stream output the double logs, as libvlc does, that the capture reaches it.
+        view.editor = kSendingLine;
         view.clear();
     }
     void TearDown() override { libVlc.playSucceeds(); }
@@ -223,6 +227,96 @@ TEST_F(BroadcastWatchTest, BoxGivesTheLastErrorsOfThisBroadcastOrItsWarnings) {
                   "x: error 7\nx: error 8");
 }
 
+// Broadcasts that libvlc reports as playing while they send nothing a receiver can have.
+TEST_F(BroadcastWatchTest, PlayingThatSendsNothingReceivableIsStoppedWithTheReason) {
+    const struct {
+        const char* what;
+        std::u16string options;
+        Lines debugLog;  // "module|message", after the start
+        int ticks;
+        std::string reason;
+    } cases[] = {
+        {"no stream output",
+         u":screen-fps=6",
+         {},
+         1,
+         "no option line gives libvlc a stream output (\"sout=#...\"), so nothing is sent."},
+        {"an empty stream output",
+         u"sout=",
+         {},
+         1,
+         "no option line gives libvlc a stream output (\"sout=#...\"), so nothing is sent."},
+        {"capture area off the screen",
+         u":screen-fps=6",
+         {"main|using sout chain=`std{access=udp,mux=ts,dst=127.0.0.1:47001}'"},
+         Broadcast::kStartGraceTicks,
+         "the capture gives libvlc nothing to send. Does the capture area lie on the screen?"},
+        {"port 0 of several outputs",
+         kSendingLine,
+         {"stream_out_standard|using `udp{ttl=5}/ts://225.10.10.5:5000'",
+          "stream_out_standard|using `udp/ts://[ff02::1]:0'"},
+         1,
+         "no receiver can listen on port 0, the port of \"[ff02::1]:0\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.editor = c.options;
+        start(libvlc_Playing);
+        event(libvlc_MediaPlayerPlaying);
+        for (const auto& entry : c.debugLog) {
+            const auto bar = entry.find('|');
+            libVlc.log(LIBVLC_DEBUG, entry.substr(0, bar).c_str(), entry.substr(bar + 1).c_str());
+        }
+        view.clear();
+        ticks(c.ticks - 1);
+        EXPECT_EQ(view.timeline(), Lines{}) << "not yet";
+        ticks(1);
+        EXPECT_EQ(view.timeline(), stoppedWithBox("The broadcast has stopped: " + c.reason +
+                                                  "\n\nlibvlc gave no reason."));
+    }
+}
+
+// libvlc resumes by itself once the network is back, so an outage only changes the hint.
+TEST_F(BroadcastWatchTest, OutageChangesOnlyTheHintWhileSendsFail) {
+    const std::string unreachable = "hint Stop BFDeskcast (the network cannot be reached)";
+    const auto tickWithSendErrors = [this](int errors) {
+        for (int i = 0; i < errors; ++i) {
+            libVlc.log(LIBVLC_WARNING, "udp", "send error: Network is unreachable");
+        }
+        ticks(1);
+    };
+    start(libvlc_Playing);
+    event(libvlc_MediaPlayerPlaying);
+    view.clear();
+    // A route that changes may refuse a few datagrams; notices are no failed sends.
+    tickWithSendErrors(120);
+    tickWithSendErrors(0);
+    libVlc.log(LIBVLC_NOTICE, "udp", "send error: not counted");
+    for (int i = 1; i < Broadcast::kUnreachableTicks; ++i) tickWithSendErrors(1);
+    EXPECT_EQ(view.timeline(), Lines{});
+
+    tickWithSendErrors(120);
+    EXPECT_EQ(view.timeline(), Lines{unreachable});
+    tickWithSendErrors(120);
+    tickWithSendErrors(0);
+    EXPECT_EQ(view.timeline(), (Lines{unreachable, "hint Stop BFDeskcast"}));
+
+    // The user's stop during an outage, and the next start, show the usual hints.
+    view.clear();
+    for (int i = 0; i < Broadcast::kUnreachableTicks; ++i) tickWithSendErrors(1);
+    form->TrayIcon1Click();
+    libVlc.setState(libvlc_NothingSpecial);
+    form->TrayIcon1Click();
+    const auto timeline = view.timeline();
+    EXPECT_EQ(std::count(timeline.begin(), timeline.end(), unreachable), 1);
+    EXPECT_EQ(timeline.back(), "hint Stop BFDeskcast");
+    EXPECT_EQ(boxes(), 0u);
+    view.runPosted();
+    view.clear();
+    tickWithSendErrors(1);
+    EXPECT_EQ(view.timeline(), Lines{}) << "the errors of the last broadcast count no more";
+}
+
 TEST(LibVlcLogTest, KeepsTheLatestWarningsAndErrorsEachOnOneShortLine) {
     LibVlcLog log;
     log.add(LIBVLC_DEBUG, "m", "debug");
@@ -251,6 +345,30 @@ TEST(LibVlcLogTest, KeepsTheLatestWarningsAndErrorsEachOnOneShortLine) {
     log.clear();
     EXPECT_FALSE(log.outputFailed());
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(LibVlcLogTest, TellsWhatTheStreamOutputDoesFromLibVlcsDebugMessages) {
+    LibVlcLog log;
+    log.add(LIBVLC_DEBUG, "main", "using sout chain=`std{access=udp,mux=ts,dst=1.2.3.4}'");
+    log.add(LIBVLC_DEBUG, "main", "adding a new sout input for `RV32' (sout_input: 0x1)");
+    log.add(LIBVLC_DEBUG, "stream_out_standard", "using `udp{ttl=5}/ts://225.10.10.5:5000'");
+    log.add(LIBVLC_DEBUG, "stream_out_standard", "using `udp/ts://1.2.3.4'");
+    log.add(LIBVLC_DEBUG, "other", "using `x/y://not an output of ours'");
+    log.add(LIBVLC_WARNING, "udp", "send error: Network is unreachable");
+    log.add(LIBVLC_ERROR, "udp", "send error: Network is unreachable");
+    log.add(LIBVLC_NOTICE, "udp", "send error: a notice");
+    log.add(LIBVLC_WARNING, "udp", "send error: Connection refused");
+    EXPECT_TRUE(log.streamOutputMade());
+    EXPECT_TRUE(log.trackReachedOutput());
+    EXPECT_EQ(log.destinations(), (std::vector<std::string>{"225.10.10.5:5000", "1.2.3.4"}));
+    EXPECT_EQ(log.sendErrors(), 2u);
+    EXPECT_EQ(log.lines().size(), 3u) << "debug messages and notices explain no failure";
+
+    log.clear();
+    EXPECT_FALSE(log.streamOutputMade());
+    EXPECT_FALSE(log.trackReachedOutput());
+    EXPECT_TRUE(log.destinations().empty());
+    EXPECT_EQ(log.sendErrors(), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "TempFolder.h"
 #include "app/UserError.h"
 #include "options/OptionList.h"
+#include "platform/FileStore.h"
 #include "stream/TPasLibVlc.h"
 #include "ui/DeskcastForm.h"
 
@@ -184,6 +185,32 @@ TEST(OptionFileSave, RefusalNamesTheFileAndLeavesTheOldOneWhole) {
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "nothing is left beside the refused file";
+}
+
+// What the next start would not read is not written: the limit counts the bytes of the file, in
+// which a character of the code page is one byte, whatever it takes elsewhere.
+TEST(OptionFileSave, NeverWritesMoreThanTheLoadReads) {
+    TempFolder folder;
+    const auto file = folder / "cfg.ini";
+    writeBytes(file, "old\r\n");
+    const std::size_t limit = FileStore::kMaxFileBytes;
+
+    const std::u16string largest = std::u16string(limit - 3, u'x') + u"\u00E9\r\n";
+    OptionFile::save(file, largest);
+    EXPECT_EQ(readBytes(file).size(), limit);
+    EXPECT_EQ(OptionFile::load(file), largest);
+
+    writeBytes(file, "old\r\n");
+    try {
+        OptionFile::save(file, std::u16string(limit - 1, u'x') + u"\r\n");
+        ADD_FAILURE() << "saved";
+    } catch (const UserError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The option list is too long to save: cfg.ini would hold " +
+                      std::to_string(limit + 1) + " bytes, more than the " + std::to_string(limit) +
+                      " that BFDeskcast reads at start. The file was left as it was");
+    }
+    EXPECT_EQ(readBytes(file), "old\r\n");
 }
 
 TEST(OptionFileSave, MakesTheFolderOnlyWhereTheLocationSaysSo) {

@@ -91,7 +91,9 @@ TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLi
     view.editor = u"//text\r\n///\r\n //text\r\nte//xt\r\n\r\n/\r\n" + longLine +
                   u"\r\n:sout-title=\u00E9\u20AC\u4E2D\U0001F600\r\n" +
                   // Lone surrogates, as a UTF-16 file may hold them.
-                  std::u16string{u':', 0xD800, u'a', 0xDC00} + u"\r\n";
+                  std::u16string{u':', 0xD800, u'a', 0xDC00} + u"\r\n" +
+                  // A comment reaches no one, so its cut is no news.
+                  u"//" + longLine;
 
     form->TrayIcon1Click();
 
@@ -101,6 +103,9 @@ TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLi
                                ":sout-title=\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80",
                                ":\xEF\xBF\xBD"
                                "a\xEF\xBF\xBD"}) +
+                  Lines{"warning box The broadcast runs, but libvlc was given only the first "
+                        "4096 characters of these option lines, which are longer:\nline 7: " +
+                        std::string(40, 'x') + "..."} +
                   kWatchedAndStarted);
 }
 
