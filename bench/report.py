@@ -54,7 +54,7 @@ def rate_of_key(results, key):
 
 
 def floors(results, run):
-    """{rate: floor parts} from one run's contenders: half a capture interval (the mean wait for
+    """{rate as text: floor parts} from one run's contenders: half a capture interval (the mean wait for
     the next capture) plus the least capture/scale/encode time, send time and decode time any of
     them took at that rate."""
     result = {}
@@ -68,7 +68,7 @@ def floors(results, run):
             continue
         parts["wire_ms"] = parts["half_interval_ms"] + parts["encode_ms"] + parts["send_ms"]
         parts["decoded_ms"] = parts["wire_ms"] + parts["decode_ms"]
-        result[rate] = parts
+        result[str(rate)] = parts  # as JSON keeps it
     return result
 
 
@@ -79,7 +79,7 @@ def add_floor_distances(results):
         run_floors = floors(results, run)
         results["floors"].append(run_floors)
         for key, figures in run.items():
-            floor = run_floors.get(rate_of_key(results, key))
+            floor = run_floors.get(str(rate_of_key(results, key)))
             if floor is None:
                 continue
             for distance, figure, part in (("wire_above_floor_ms", "wire_ms", "wire_ms"),
@@ -96,13 +96,14 @@ def spread(values):
     return {"min": min(values), "median": statistics.median(values), "max": max(values)}
 
 
-def _ratios(runs, key, base, figure):
+def _ratios(runs, numerator, denominator, figure):
+    """One session's figure over another's, run by run."""
     ratios = []
     for run in runs:
-        program = run.get(base, {}).get(figure)
-        other = run.get(key, {}).get(figure)
-        if program is not None and other:
-            ratios.append(program / other)
+        top = run.get(numerator, {}).get(figure)
+        bottom = run.get(denominator, {}).get(figure)
+        if top is not None and bottom:
+            ratios.append(top / bottom)
     return spread(ratios)
 
 
@@ -119,22 +120,18 @@ def summarise(results):
         label = contender_label(rate)
         for other in OTHERS:
             summary["ratios"][f"{other}/{label}"] = {
-                figure: _ratios(runs, f"{other}/{label}", f"program/{label}", figure)
-                for figure, _, _ in FIGURES if figure not in IDLE_ONLY_PROGRAM}
+                figure: _ratios(runs, f"program/{label}", f"{other}/{label}", figure)
+                # A distance to the floor can be near zero or below it: no ratio.
+                for figure, _, _ in FIGURES if figure not in IDLE_ONLY_PROGRAM | FLOOR_FIGURES}
         summary["floors"][str(rate)] = {
-            part: spread([run_floors.get(rate, {}).get(part)
+            part: spread([run_floors.get(str(rate), {}).get(part)
                           for run_floors in results["floors"]])
             for part in ("half_interval_ms", *FLOOR_PARTS, "wire_ms", "decoded_ms")}
     for key in sessions:
-        base_key = f"program/{contender_label(rate_of_key(results, key))}"
         if key.startswith("program/"):
-            ratios = []
-            for run in runs:
-                base = run.get(base_key, {}).get("cpu_s_per_s")
-                value = run.get(key, {}).get("cpu_s_per_s")
-                if base and value is not None:
-                    ratios.append(value / base)
-            summary["recipe_cpu_vs_default"][key] = spread(ratios)
+            default_lines = f"program/{contender_label(rate_of_key(results, key))}"
+            summary["recipe_cpu_vs_default"][key] = _ratios(runs, key, default_lines,
+                                                            "cpu_s_per_s")
     for count, starts in results.get("line_counts", {}).items():
         summary["line_counts"][count] = {
             "start_ms": spread([s["start_ms"] for s in starts]),

@@ -77,7 +77,7 @@ class FloorTest(unittest.TestCase):
             "program/other rate": session(17, 0, 80, 60, 150),
         }]}
         report.add_floor_distances(results)
-        floor = results["floors"][0][6]
+        floor = results["floors"][0]["6"]
         self.assertAlmostEqual(floor["wire_ms"], 500 / 6 + 6 + 1)
         self.assertAlmostEqual(floor["decoded_ms"], 500 / 6 + 6 + 1 + 160)
         run = results["runs"][0]
