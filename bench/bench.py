@@ -68,7 +68,9 @@ class Bench:
         self.desk = Desk(folder, args.tools, os.path.dirname(HERE), self.processes)
         self.program = ProgramSender(args.program, self.desk, self.processes)
         self.bare = BareSender(args.tools, self.processes)
-        self.ffmpeg = FfmpegSender(self.desk.display_name, SCREEN, self.processes)
+        self.ffmpegs = {(fps, tuned): FfmpegSender(self.desk.display_name, SCREEN,
+                                                   self.processes, fps, tuned)
+                        for fps in args.rates for tuned in (False, True)}
         self.sessions = 0
 
     def _session_folder(self, label):
@@ -138,16 +140,19 @@ class Bench:
             pictures = self._stop_receiver(receiver, decoder)
         figures.update(self._stream_figures(folder, record.refresh(), window,
                                             (started, stopped, restarted), pictures))
+        figures["cpu_ms_per_picture"] = (figures["cpu_s_per_s"] / figures["frames_per_s"] * 1e3
+                                         if figures["frames_per_s"] else None)
         with open(os.path.join(folder, "figures.json"), "w") as out:
             json.dump(figures, out, indent=1)
         return figures
 
     def _stop_receiver(self, receiver, decoder):
-        """Ends the receiver and its live decoder; returns the decoded pictures."""
+        """Ends the receiver and its live decoder; returns the pictures as the command gave them
+        and as the decoder did."""
         if receiver:
             self.processes.stop(receiver)
         if not decoder:
-            return []
+            return [], []
         pictures = decoder.finish()
         self.processes.stop(decoder.process)
         return pictures
@@ -185,19 +190,36 @@ class Bench:
         stream = TransportStream([d for d in first_run if began <= d[0] < ended])
         frames = len(stream.video_pes)
         whole = TransportStream(first_run)
-        continuity = whole.continuity_errors + TransportStream(second_run).continuity_errors
+        second = TransportStream(second_run)
+        continuity = whole.continuity_errors + second.continuity_errors
         flips = self.desk.flips()
-        seen_live = [(t, code) for t, code in pictures if began <= t < stopped]
+        output, decoded = pictures
+        seen_live = [(t, code) for t, code in output if began <= t < stopped]
         rows = decoded_rows(folder, first_run)
         on_wire = sorted((pts, last, rows[pts]) for pts, _, last in whole.video_pes
                          if pts in rows and began <= last < stopped)
         glass = [ms for ms in flip_latencies(flips, seen_live) if ms < LATENCY_CEILING_MS]
         wire = [ms for ms in flip_latencies(flips, [(t, c) for _, t, c in on_wire])
                 if ms < LATENCY_CEILING_MS]
+        steady_decoded = [(t, pts) for t, pts in decoded if began <= t < stopped and pts in rows]
+        glass_decoded = [ms for ms in flip_latencies(flips, [(t, rows[p]) for t, p in
+                                                            steady_decoded])
+                         if ms < LATENCY_CEILING_MS]
+        last_arrival = {pts: last for pts, _, last in whole.video_pes}
+        decode = [(t - last_arrival[pts]) / 1e6 for t, pts in steady_decoded
+                  if pts in last_arrival]
+        send = [(last - first) / 1e6 for _, first, last in whole.video_pes
+                if began <= first < stopped]
+        first_decoded = next((t for t, _ in decoded if started <= t < restarted), None)
         return {
+            "start_decoded_ms": None if first_decoded is None else (first_decoded - started) / 1e6,
+            "glass_decoded_ms": statistics.median(glass_decoded) if glass_decoded else None,
+            "send_ms": statistics.median(send) if send else None,
+            "decode_ms": statistics.median(decode) if decode else None,
             "bitrate_mbit_s": stream.bytes * 8 / seconds / 1e6,
             "frames_per_s": frames / seconds,
             "continuity_errors": continuity,
+            "cut_datagrams": whole.cut_datagrams + second.cut_datagrams,
             "glass_to_glass_ms": statistics.median(glass) if glass else None,
             "wire_ms": statistics.median(wire) if wire else None,
             "latency_samples": min(len(glass), len(wire)),
@@ -221,14 +243,23 @@ class Bench:
                 "timed_out_after_s": None if first else self.timing.long_list_start}
 
     def run(self):
-        results = {"runs": [], "line_counts": {},
+        rates = self.args.rates
+        results = {"runs": [], "line_counts": {}, "rates": rates,
                    "recipes": [name for name, _, _ in recipes.RECIPES],
+                   "recipe_rates": {name: recipes.rate_of(lines)
+                                    for name, _, lines in recipes.RECIPES},
                    "option_lines": dict([("default", recipes.DEFAULT)] +
-                                        [(name, lines) for name, _, lines in recipes.RECIPES])}
+                                        [(name, lines) for name, _, lines in recipes.RECIPES]),
+                   "ffmpeg_commands": {f"{sender.name}/{report.contender_label(fps)}":
+                                       sender.command
+                                       for (fps, _), sender in self.ffmpegs.items()}}
         contenders = [
-            (self.program, "default", recipes.DEFAULT, True),
-            (self.bare, "default", recipes.DEFAULT, False),
-            (self.ffmpeg, "default", recipes.DEFAULT, False),
+            session for fps in rates for session in (
+                (self.program, report.contender_label(fps), recipes.default_at(fps),
+                 fps == rates[0]),
+                (self.bare, report.contender_label(fps), recipes.default_at(fps), False),
+                (self.ffmpegs[fps, False], report.contender_label(fps), None, False),
+                (self.ffmpegs[fps, True], report.contender_label(fps), None, False))
         ] + [(self.program, name, lines, False) for name, _, lines in recipes.RECIPES]
         for run in range(self.args.runs):
             # Each run starts with another contender, so none always has the freshest machine.
@@ -327,6 +358,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--line-runs", type=int, default=3,
                         help="starts measured for each length of the option list")
+    parser.add_argument("--rates", type=lambda text: [int(n) for n in text.split(",")],
+                        help="pictures a second the default lines and ffmpeg are measured at "
+                             "(default 6,12,25; 6 for --smoke); the recipes keep their own")
     parser.add_argument("--smoke", action="store_true",
                         help="one short run; fails unless every figure is produced")
     parser.add_argument("--watchdog", type=int,
@@ -334,8 +368,12 @@ def main():
     args = parser.parse_args()
     if args.smoke:
         args.runs, args.line_runs = 1, 1
+    if args.rates is None:
+        args.rates = [recipes.RATES[0]] if args.smoke else list(recipes.RATES)
     if args.watchdog is None:
-        args.watchdog = 200 if args.smoke else 600 + 420 * args.runs + 400 * args.line_runs
+        sessions = 4 * len(args.rates) + len(recipes.RECIPES)
+        args.watchdog = (200 + 25 * sessions if args.smoke
+                         else 600 + 40 * sessions * args.runs + 400 * args.line_runs)
     args.program, args.tools, args.out = (os.path.abspath(p) for p in
                                           (args.program, args.tools, args.out))
     check_tools(args)
@@ -350,7 +388,6 @@ def main():
     try:
         bench = Bench(args, folder)
         results.update(bench.run())
-        results["ffmpeg_command"] = bench.ffmpeg.command
         results["live_decoder_command"] = LiveDecoder.COMMAND
     finally:
         if bench:
@@ -360,6 +397,7 @@ def main():
         shutil.copytree(folder, logs, ignore=shutil.ignore_patterns("*.bin", "app"))
         shutil.rmtree(folder, ignore_errors=True)
 
+    report.add_floor_distances(results)
     results["summary"] = report.summarise(results)
     with open(os.path.join(args.out, "results.json"), "w") as out:
         json.dump(results, out, indent=1)

@@ -14,9 +14,60 @@ DEFAULT = [
 ]
 
 
+# The TS muxer waits for 1.5 s of pictures unless an output of the chain has said, before the muxer
+# is made, that it cannot pace itself; a branch that gets no stream (the screen has no subtitles)
+# says so first, and the muxer behind it starts at once.
+PACED_TS_OUTPUT = "duplicate{dst=bridge-out,select=spu,dst=" + LOW_DELAY_OUTPUT + "}"
+# libavformat's TS muxer sends each picture whole as soon as it has it; VLC's own holds a picture
+# until the next one comes. The PES length lets a receiver's parser end a picture without waiting
+# for the next one's start code.
+WHOLE_PICTURE_OUTPUT = ("std{access=udp{ttl=5,caching=0},"
+                        "mux=avformat{mux=mpegts,options={omit_video_pes_length=0}},dst=%s}")
+SCREEN_SIZE = (1024, 768)
+
+
+def key_interval(fps):
+    """Pictures between key pictures: half a second, so a receiver joining mid-stream soon shows
+    a picture."""
+    return max(1, fps // 2)
+
+
+def quick_key_transcode(fps, size=(720, 576)):
+    # Without fps= in the transcode: libvlc's fps filter resets the timestamps at every picture
+    # when the screen gives fewer pictures than it asks for.
+    return (f"#transcode{{vcodec=mp2v,venc=avcodec{{keyint={key_interval(fps)},bframes=0}},"
+            f"vb=5000,width={size[0]},height={size[1]},high-priority,acodec=mpga}}")
+
+
+def h264_zero_latency_transcode(fps):
+    return (f"#transcode{{vcodec=h264,venc=x264{{preset=veryfast,tune=zerolatency,"
+            f"keyint={key_interval(fps)}}},vb=1000,width=720,height=576,high-priority,"
+            "acodec=mpga}")
+
+
 def low_delay(fps, transcode=TRANSCODE, destination=GROUP):
     return [f":screen-fps={fps}", ":live-caching=0",
             "sout=" + transcode + ":" + LOW_DELAY_OUTPUT % destination]
+
+
+def quick(fps, output, transcode=None):
+    # Without caching the input re-buffers when the machine is busy; with no clock jitter allowed
+    # it resets its clock instead, which costs no stall.
+    return [f":screen-fps={fps}", ":live-caching=0", ":clock-jitter=0",
+            "sout=" + (transcode or quick_key_transcode(fps)) + ":" + output % GROUP]
+
+
+def default_at(fps):
+    """The default lines with the screen captured `fps` times a second."""
+    return [f":screen-fps={fps}"] + DEFAULT[1:]
+
+
+def rate_of(lines):
+    """The pictures a second the lines capture the screen at."""
+    return next(int(line.split("=", 1)[1]) for line in lines if line.startswith(":screen-fps="))
+
+
+RATES = (6, 12, 25)
 
 
 # Name, what it is for, its lines.
@@ -27,6 +78,14 @@ RECIPES = [
     ("H.264 1 Mbit/s", "low-latency, 12 pictures a second, H.264 (x264) at 1000 kbit/s",
      low_delay(12, H264)),
     ("unicast", "low-latency, to one receiver's address", low_delay(6, destination="127.0.0.1:5000")),
+] + [(f"fastest start {fps}", f"the paced TS muxer, {fps} pictures a second, key pictures "
+      "every half second", quick(fps, PACED_TS_OUTPUT)) for fps in RATES] + [
+    (f"lowest latency {fps}", f"libavformat's TS muxer, {fps} pictures a second, key pictures "
+     "every half second", quick(fps, WHOLE_PICTURE_OUTPUT)) for fps in RATES] + [
+    ("H.264 zero latency 12", "lowest latency 12 with H.264 (x264, zero-latency tuning) at "
+     "1000 kbit/s", quick(12, WHOLE_PICTURE_OUTPUT, h264_zero_latency_transcode(12))),
+    ("MPEG-2 1024x768 12", "lowest latency 12 at the screen's own size: no scaling",
+     quick(12, WHOLE_PICTURE_OUTPUT, quick_key_transcode(12, SCREEN_SIZE))),
 ]
 
 

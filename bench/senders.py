@@ -1,4 +1,4 @@
-"""The three senders, driven alike: launch, start, stop, start again, exit. Each start, stop and
+"""The senders, driven alike: launch, start, stop, start again, exit. Each start, stop and
 exit returns the CLOCK_MONOTONIC time at which the request reached the sender: for this program
 the moment the X server had the button's release; for the others the moment the command was in
 their input, or the signal sent, or the process spawned."""
@@ -8,6 +8,7 @@ import signal
 import subprocess
 
 from processes import ExitWatch, now_ns
+from recipes import key_interval
 
 APP_NAME = "BFDeskcast"
 
@@ -95,18 +96,22 @@ class BareSender:
 
 
 class FfmpegSender:
-    """ffmpeg's x11grab with the chain of the default lines: the screen at 6 frames a second,
+    """ffmpeg's x11grab with the chain of the default lines: the screen at `fps` frames a second,
     MPEG-2 at 5000 kbit/s and 720x576, MPEG-TS to the group, time-to-live 5, seven TS packets a
-    datagram as libvlc sends them. A stop is the end of the process (SIGINT, as Ctrl+C)."""
+    datagram as libvlc sends them. Tuned, it is set for latency as the quickest recipes are: no
+    B-pictures, key pictures every half second, no mux delay, each packet sent as soon as it is
+    muxed, the PES length written. A stop is the end of the process (SIGINT, as Ctrl+C)."""
 
-    name = "ffmpeg"
-
-    def __init__(self, display_name, screen, processes):
+    def __init__(self, display_name, screen, processes, fps, tuned=False):
+        self.name = "ffmpeg-tuned" if tuned else "ffmpeg"
+        tuning = ["-bf", "0", "-flags", "+low_delay", "-g", str(key_interval(fps)),
+                  "-muxdelay", "0", "-muxpreload", "0", "-flush_packets", "1",
+                  "-omit_video_pes_length", "0"] if tuned else []
         self.command = [
             "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-            "-f", "x11grab", "-framerate", "6", "-video_size", f"{screen[0]}x{screen[1]}",
+            "-f", "x11grab", "-framerate", str(fps), "-video_size", f"{screen[0]}x{screen[1]}",
             "-i", display_name, "-vf", "scale=720:576", "-c:v", "mpeg2video", "-b:v", "5000k",
-            "-f", "mpegts", "udp://225.10.10.5:5000?ttl=5&pkt_size=1316"]
+            *tuning, "-f", "mpegts", "udp://225.10.10.5:5000?ttl=5&pkt_size=1316"]
         self.processes = processes
 
     def launch(self, folder, lines):

@@ -59,19 +59,26 @@ class Record:
 
 
 class LiveDecoder:
-    """Decodes what the receiver forwards as it arrives and stamps each decoded flip row: the
-    moment a viewer with a low-delay player could see the picture (less the display)."""
+    """Decodes what the receiver forwards as it arrives and stamps each picture twice: when the
+    decoder hands it on (its timestamp, from showinfo, the first filter) and when its flip row
+    leaves the command (what a low-delay player could show, less the display; ffmpeg's output
+    stage holds one more picture)."""
 
-    COMMAND = ["ffmpeg", "-hide_banner", "-loglevel", "error", *LOW_DELAY_INPUT, "-threads", "1",
-               "-f", "mpegts", "-i", "pipe:0", "-an", "-vf", FLIP_ROW_FILTER,
-               "-fps_mode", "passthrough", "-f", "rawvideo", "-flush_packets", "1", "pipe:1"]
+    COMMAND = ["ffmpeg", "-hide_banner", "-loglevel", "info", *LOW_DELAY_INPUT, "-threads", "1",
+               "-copyts", "-f", "mpegts", "-i", "pipe:0", "-an",
+               "-vf", "showinfo," + FLIP_ROW_FILTER, "-fps_mode", "passthrough",
+               "-f", "rawvideo", "-flush_packets", "1", "pipe:1"]
 
     def __init__(self, processes, receiver_output):
         self.pictures = []
+        # [(ns, pts)]: the decoder's own moment for each picture.
+        self.decoded = []
         self.process = processes.start("live_decoder", self.COMMAND, stdin=receiver_output,
-                                       stdout=subprocess.PIPE)
-        self._thread = threading.Thread(target=self._read, daemon=True)
-        self._thread.start()
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self._threads = [threading.Thread(target=reader, daemon=True)
+                         for reader in (self._read, self._read_decoded)]
+        for thread in self._threads:
+            thread.start()
 
     def _read(self):
         while True:
@@ -80,29 +87,55 @@ class LiveDecoder:
                 return
             self.pictures.append((now_ns(), row_code(row)))
 
+    def _read_decoded(self):
+        for line in self.process.stderr:
+            pts = showinfo_pts(line)
+            if pts is not None:
+                self.decoded.append((now_ns(), pts))
+
     def finish(self, seconds=10):
-        self._thread.join(seconds)
-        return self.pictures
+        for thread in self._threads:
+            thread.join(seconds)
+        return self.pictures, self.decoded
+
+
+def showinfo_pts(line):
+    if b"Parsed_showinfo" not in line or b" pts:" not in line:
+        return None
+    return int(line.split(b" pts:", 1)[1].split()[0])
 
 
 class TransportStream:
-    """The MPEG-TS of a run of datagrams: continuity errors and the video's PES packets."""
+    """The MPEG-TS of a run of datagrams, read as a stream as receivers read it: continuity
+    errors, the datagrams that cut a TS packet (receivers that take each datagram on its own
+    lose those packets), and the video's PES packets."""
 
     def __init__(self, datagrams):
         self.continuity_errors = 0
-        # [pts, first arrival, last arrival] per video PES packet, in stream order.
+        self.cut_datagrams = 0
+        # [pts, first arrival, last arrival] per video PES packet, in stream order; a packet
+        # arrives with the datagram that completes it.
         self.video_pes = []
         self.video_pid = None
         self.bytes = sum(len(payload) for _, payload in datagrams)
         last_counter = {}
+        pending = b""
         for arrival, payload in datagrams:
-            for at in range(0, len(payload) - TS_PACKET + 1, TS_PACKET):
-                self._packet(payload[at:at + TS_PACKET], arrival, last_counter)
+            if len(payload) % TS_PACKET or payload[:1] != b"\x47":
+                self.cut_datagrams += 1
+            data = pending + payload
+            at = 0
+            while at + TS_PACKET <= len(data):
+                if data[at] != 0x47:
+                    self.continuity_errors += 1  # lost sync: on to the next sync byte
+                    found = data.find(b"\x47", at + 1)
+                    at = found if found >= 0 else len(data)
+                    continue
+                self._packet(data[at:at + TS_PACKET], arrival, last_counter)
+                at += TS_PACKET
+            pending = data[at:]
 
     def _packet(self, packet, arrival, last_counter):
-        if packet[0] != 0x47:
-            self.continuity_errors += 1
-            return
         pid = ((packet[1] & 0x1F) << 8) | packet[2]
         if pid == 0x1FFF:
             return
@@ -150,8 +183,7 @@ def decoded_rows(folder, datagrams):
          "-an", "-vf", FLIP_ROW_FILTER + ",showinfo", "-fps_mode", "passthrough",
          "-f", "rawvideo", "pipe:1"], capture_output=True, timeout=300)
     os.remove(ts_path)
-    stamps = [int(line.split(b" pts:", 1)[1].split()[0]) for line in result.stderr.splitlines()
-              if b"Parsed_showinfo" in line and b" pts:" in line]
+    stamps = [pts for pts in map(showinfo_pts, result.stderr.splitlines()) if pts is not None]
     rows = result.stdout
     return {pts: row_code(rows[8 * i:8 * i + 8]) for i, pts in enumerate(stamps)
             if 8 * i + 8 <= len(rows)}
