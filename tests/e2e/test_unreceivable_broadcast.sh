@@ -83,7 +83,8 @@ e2e_start_program
 e2e_host_wait_icon 90
 
 unreceivable_broadcast() {
-    # what | the lines after the capture's two (^ between lines) | what the box says
+    # what | the lines after the capture's two (^ between lines) | what the box says (for a chain
+    # without an output, libvlc's own line: it reports an error or an end, depending on timing)
     # A "sout=" with nothing after it that follows one with a chain changes nothing: libvlc keeps
     # the chain.
     while IFS='|' read -r what lines reason; do
@@ -100,7 +101,7 @@ unreceivable_broadcast() {
 capture area off the screen|${defaults[2]}^:screen-left=100000|the capture gives libvlc nothing to send
 no stream output|sout=|no option line gives libvlc a stream output
 destination port 0|$stream:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:0}|no receiver can listen on port 0
-chain without an output|$stream|libvlc ended it
+chain without an output|$stream|cannot start stream output instance
 EOF
 }
 
