@@ -8,6 +8,7 @@ Prints the table, and writes results.json, results.md and the logs to --out. `--
 short run and fails unless every figure came out. The README's "Performance" section says what
 each figure is."""
 import argparse
+import collections
 import json
 import os
 import platform
@@ -26,7 +27,8 @@ import recipes  # noqa: E402
 import report  # noqa: E402
 from processes import Processes, Usage, now_ns, poll_until  # noqa: E402
 from senders import BareSender, FfmpegSender, ProgramSender  # noqa: E402
-from stream import LiveDecoder, Record, TransportStream, decoded_rows, flip_latencies  # noqa
+from stream import (LOW_DELAY_INPUT, LiveDecoder, Record, TransportStream, VlcWatcher,  # noqa
+                    decoded_rows, flip_latencies)
 
 PORT = 5000
 GROUP = "225.10.10.5"
@@ -34,6 +36,38 @@ LINE_COUNTS = (3, 1000, 100000)
 REQUIRED_TOOLS = ("Xvfb", "trayer", "ffmpeg", "unshare", "ip")
 # Latencies beyond this come from a misread flip row, not from a sender.
 LATENCY_CEILING_MS = 20000
+URL = f"udp://@{GROUP}:{PORT}"
+
+
+def ffplay_decoder(input_flags):
+    return lambda processes, tools, forwarded: LiveDecoder(processes, forwarded, input_flags)
+
+
+def vlc_watcher(network_caching_ms):
+    return lambda processes, tools, forwarded: VlcWatcher(processes, tools, URL,
+                                                          network_caching_ms)
+
+
+LOW_DELAY_FFPLAY = ffplay_decoder(LOW_DELAY_INPUT)
+# A receiver a user would watch with: `watch` starts it for a session (None: the recipe's own
+# session, watched by the low-delay decoder); `decodes` says whether it tells the decoder's moment.
+Receiver = collections.namedtuple("Receiver", "name command watch decodes")
+# Each on the same sender. ffplay decodes as ffmpeg does: with its own flags, and with the low-delay
+# ones that every session's live decoder has. VLC with its default network cache, less, and none.
+RECEIVER_RECIPE = "lowest latency 12"
+RECEIVERS = [
+    Receiver("ffplay", f"ffplay {URL}", ffplay_decoder([]), True),
+    Receiver("ffplay, low delay", "ffplay " + " ".join(LOW_DELAY_INPUT) + f" -framedrop {URL}",
+             None, True),
+    Receiver("VLC", f"vlc {URL}", vlc_watcher(1000), False),
+    Receiver("VLC, network cache 100 ms", f"vlc --network-caching=100 {URL}", vlc_watcher(100),
+             False),
+    Receiver("VLC, no network cache", f"vlc --network-caching=0 {URL}", vlc_watcher(0), False),
+]
+
+
+def receiver_label(name):
+    return f"{RECEIVER_RECIPE} to {name}"
 
 
 class Watchdog(Exception):
@@ -51,7 +85,9 @@ class Timing:
         self.idle = 2 if smoke else 20
         self.settle = 1 if smoke else 3
         self.warm_up = 0.5 if smoke else 3
-        self.measure = 4 if smoke else 12
+        # As long in a smoke run: ffplay's default flags probe up to 5 MB of the stream (10 s at
+        # 4 Mbit/s) before the first picture.
+        self.measure = 12
         self.quiet = 1 if smoke else 1.5
         self.second_start = 0.5 if smoke else 2
         self.first_datagram = 30
@@ -92,12 +128,14 @@ class Bench:
             "idle_rss_mib": usage.rss_mib(),
         }
 
-    def _start_receiver(self, folder):
+    def _start_receiver(self, folder, watch=LOW_DELAY_FFPLAY):
+        """The receiver that records, and the decoder that watches: one fed by the receiver, or
+        a player that joins the group itself (then the receiver's forwarding ends at once)."""
         record_path = os.path.join(folder, "record.bin")
         receiver = self.processes.start(
             "receiver", [os.path.join(self.args.tools, "bench_receiver"), str(PORT), GROUP,
                          record_path, "--forward"], stdout=subprocess.PIPE)
-        decoder = LiveDecoder(self.processes, receiver.stdout)
+        decoder = watch(self.processes, self.args.tools, receiver.stdout)
         receiver.stdout.close()
         return receiver, decoder, Record(record_path)
 
@@ -107,7 +145,7 @@ class Bench:
             return last is not None and now_ns() - last >= self.timing.quiet * 1e9
         return poll_until(20, quiet)
 
-    def session(self, sender, label, lines, idle=False):
+    def session(self, sender, label, lines, idle=False, watch=LOW_DELAY_FFPLAY):
         """One broadcast: start, steady state, stop, a second start, exit. Returns its figures."""
         folder = self._session_folder(f"{sender.name}-{label}")
         what = f"{sender.name} {label}"
@@ -117,7 +155,7 @@ class Bench:
         try:
             if idle:
                 figures.update(self._idle(sender.pid))
-            receiver, decoder, record = self._start_receiver(folder)
+            receiver, decoder, record = self._start_receiver(folder, watch)
             started = sender.start()
             figures["start_ms"] = self._until_first(record, started, what)
             time.sleep(self.timing.warm_up)
@@ -151,11 +189,7 @@ class Bench:
         and as the decoder did."""
         if receiver:
             self.processes.stop(receiver)
-        if not decoder:
-            return [], []
-        pictures = decoder.finish()
-        self.processes.stop(decoder.process)
-        return pictures
+        return decoder.finish() if decoder else ([], [])
 
     def _until_first(self, record, requested, what):
         """Milliseconds from the request to the first datagram after it."""
@@ -211,8 +245,10 @@ class Bench:
         send = [(last - first) / 1e6 for _, first, last in whole.video_pes
                 if began <= first < stopped]
         first_decoded = next((t for t, _ in decoded if started <= t < restarted), None)
+        first_out = next((t for t, _ in output if started <= t < restarted), None)
         return {
             "start_decoded_ms": None if first_decoded is None else (first_decoded - started) / 1e6,
+            "start_output_ms": None if first_out is None else (first_out - started) / 1e6,
             "glass_decoded_ms": statistics.median(glass_decoded) if glass_decoded else None,
             "send_ms": statistics.median(send) if send else None,
             "decode_ms": statistics.median(decode) if decode else None,
@@ -250,27 +286,38 @@ class Bench:
                                     for name, _, lines in recipes.RECIPES},
                    "option_lines": dict([("default", recipes.DEFAULT)] +
                                         [(name, lines) for name, _, lines in recipes.RECIPES]),
+                   "receivers": [{"name": r.name, "command": r.command, "decodes": r.decodes,
+                                  "session": f"program/{receiver_label(r.name)}" if r.watch
+                                  else f"program/{RECEIVER_RECIPE}"}
+                                 for r in RECEIVERS],
                    "ffmpeg_commands": {f"{sender.name}/{report.contender_label(fps)}":
                                        sender.command
                                        for (fps, _), sender in self.ffmpegs.items()}}
+        receiver_lines = dict((name, lines) for name, _, lines in recipes.RECIPES)[RECEIVER_RECIPE]
         contenders = [
             session for fps in rates for session in (
                 (self.program, report.contender_label(fps), recipes.default_at(fps),
-                 fps == rates[0]),
-                (self.bare, report.contender_label(fps), recipes.default_at(fps), False),
-                (self.ffmpegs[fps, False], report.contender_label(fps), None, False),
-                (self.ffmpegs[fps, True], report.contender_label(fps), None, False))
-        ] + [(self.program, name, lines, False) for name, _, lines in recipes.RECIPES]
+                 fps == rates[0], LOW_DELAY_FFPLAY),
+                (self.bare, report.contender_label(fps), recipes.default_at(fps), False,
+                 LOW_DELAY_FFPLAY),
+                (self.ffmpegs[fps, False], report.contender_label(fps), None, False,
+                 LOW_DELAY_FFPLAY),
+                (self.ffmpegs[fps, True], report.contender_label(fps), None, False,
+                 LOW_DELAY_FFPLAY))
+        ] + [(self.program, name, lines, False, LOW_DELAY_FFPLAY)
+             for name, _, lines in recipes.RECIPES] + [
+            (self.program, receiver_label(r.name), receiver_lines, False, r.watch)
+            for r in RECEIVERS if r.watch]
         for run in range(self.args.runs):
             # Each run starts with another contender, so none always has the freshest machine.
             shift = run % len(contenders)
             order = contenders[shift:] + contenders[:shift]
             figures = {}
-            for sender, label, lines, idle in order:
+            for sender, label, lines, idle, watch in order:
                 key = f"{sender.name}/{label}"
                 print(f"run {run + 1}/{self.args.runs}: {key}", file=sys.stderr, flush=True)
                 try:
-                    figures[key] = self.session(sender, label, lines, idle)
+                    figures[key] = self.session(sender, label, lines, idle, watch)
                 except RuntimeError as failure:
                     # One failed session costs its figures, not the whole benchmark; a smoke
                     # run counts it as figures missing.
@@ -333,8 +380,9 @@ def enter_namespace():
 
 def check_tools(args):
     missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
-    for path in [args.program] + [os.path.join(args.tools, tool)
-                                  for tool in ("bare_sender", "screen_motion", "bench_receiver")]:
+    for path in [args.program] + [os.path.join(args.tools, tool) for tool in
+                                  ("bare_sender", "screen_motion", "bench_receiver",
+                                   "vlc_watcher")]:
         if not os.access(path, os.X_OK):
             missing.append(path)
     clicker = os.path.join(os.path.dirname(HERE), "tests/e2e/xtest_clicks.py")
@@ -353,7 +401,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True, help="the built bfdeskcast")
     parser.add_argument("--tools", required=True,
-                        help="the folder with bare_sender, screen_motion and bench_receiver")
+                        help="the folder with the benchmark's tools (bare_sender and the others)")
     parser.add_argument("--out", required=True, help="where results and logs go")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--line-runs", type=int, default=3,
@@ -371,7 +419,7 @@ def main():
     if args.rates is None:
         args.rates = [recipes.RATES[0]] if args.smoke else list(recipes.RATES)
     if args.watchdog is None:
-        sessions = 4 * len(args.rates) + len(recipes.RECIPES)
+        sessions = 4 * len(args.rates) + len(recipes.RECIPES) + len(RECEIVERS)
         args.watchdog = (200 + 25 * sessions if args.smoke
                          else 600 + 40 * sessions * args.runs + 400 * args.line_runs)
     args.program, args.tools, args.out = (os.path.abspath(p) for p in
@@ -388,7 +436,7 @@ def main():
     try:
         bench = Bench(args, folder)
         results.update(bench.run())
-        results["live_decoder_command"] = LiveDecoder.COMMAND
+        results["live_decoder_command"] = LiveDecoder.command()
     finally:
         if bench:
             bench.close()

@@ -2,9 +2,6 @@
 Every recipe sends to the default group, but for the unicast one, to the one receiver here."""
 
 TRANSCODE = "#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}"
-H264 = ("#transcode{vcodec=h264,venc=x264{preset=veryfast,tune=zerolatency,keyint=25},vb=1000,"
-        "width=720,height=576,fps=25,high-priority,acodec=mpga}")
-LOW_DELAY_OUTPUT = "std{access=udp{ttl=5,caching=0},mux=ts{shaping=30,pcr=20},dst=%s}"
 GROUP = "225.10.10.5:5000"
 
 DEFAULT = [
@@ -17,12 +14,17 @@ DEFAULT = [
 # The TS muxer waits for 1.5 s of pictures unless an output of the chain has said, before the muxer
 # is made, that it cannot pace itself; a branch that gets no stream (the screen has no subtitles)
 # says so first, and the muxer behind it starts at once.
-PACED_TS_OUTPUT = "duplicate{dst=bridge-out,select=spu,dst=" + LOW_DELAY_OUTPUT + "}"
+PACED_TS_OUTPUT = ("duplicate{dst=bridge-out,select=spu,"
+                   "dst=std{access=udp{ttl=5,caching=0},mux=ts{shaping=30,pcr=20},dst=%s}}")
 # libavformat's TS muxer sends each picture whole as soon as it has it; VLC's own holds a picture
 # until the next one comes. The PES length lets a receiver's parser end a picture without waiting
 # for the next one's start code.
 WHOLE_PICTURE_OUTPUT = ("std{access=udp{ttl=5,caching=0},"
                         "mux=avformat{mux=mpegts,options={omit_video_pes_length=0}},dst=%s}")
+# Tried for the start of the one and the latency of the other: the branch that spares VLC's TS
+# muxer its wait, in front of libavformat's. It does not spare that muxer: one that cannot take
+# new streams once muxing waits whatever the chain's outputs say.
+BOTH_OUTPUT = "duplicate{dst=bridge-out,select=spu,dst=" + WHOLE_PICTURE_OUTPUT + "}"
 SCREEN_SIZE = (1024, 768)
 
 
@@ -45,16 +47,11 @@ def h264_zero_latency_transcode(fps):
             "acodec=mpga}")
 
 
-def low_delay(fps, transcode=TRANSCODE, destination=GROUP):
-    return [f":screen-fps={fps}", ":live-caching=0",
-            "sout=" + transcode + ":" + LOW_DELAY_OUTPUT % destination]
-
-
-def quick(fps, output, transcode=None):
+def quick(fps, output, transcode=None, destination=GROUP):
     # Without caching the input re-buffers when the machine is busy; with no clock jitter allowed
     # it resets its clock instead, which costs no stall.
     return [f":screen-fps={fps}", ":live-caching=0", ":clock-jitter=0",
-            "sout=" + (transcode or quick_key_transcode(fps)) + ":" + output % GROUP]
+            "sout=" + (transcode or quick_key_transcode(fps)) + ":" + output % destination]
 
 
 def default_at(fps):
@@ -71,21 +68,18 @@ RATES = (6, 12, 25)
 
 
 # Name, what it is for, its lines.
-RECIPES = [
-    ("low-latency", "default lines with libvlc's buffers cut", low_delay(6)),
-    ("12 fps", "low-latency, 12 pictures a second", low_delay(12)),
-    ("25 fps", "low-latency, 25 pictures a second", low_delay(25)),
-    ("H.264 1 Mbit/s", "low-latency, 12 pictures a second, H.264 (x264) at 1000 kbit/s",
-     low_delay(12, H264)),
-    ("unicast", "low-latency, to one receiver's address", low_delay(6, destination="127.0.0.1:5000")),
-] + [(f"fastest start {fps}", f"the paced TS muxer, {fps} pictures a second, key pictures "
-      "every half second", quick(fps, PACED_TS_OUTPUT)) for fps in RATES] + [
+RECIPES = [(f"fastest start {fps}", f"VLC's TS muxer, paced, {fps} pictures a second, key "
+            "pictures every half second", quick(fps, PACED_TS_OUTPUT)) for fps in RATES] + [
     (f"lowest latency {fps}", f"libavformat's TS muxer, {fps} pictures a second, key pictures "
      "every half second", quick(fps, WHOLE_PICTURE_OUTPUT)) for fps in RATES] + [
     ("H.264 zero latency 12", "lowest latency 12 with H.264 (x264, zero-latency tuning) at "
      "1000 kbit/s", quick(12, WHOLE_PICTURE_OUTPUT, h264_zero_latency_transcode(12))),
     ("MPEG-2 1024x768 12", "lowest latency 12 at the screen's own size: no scaling",
      quick(12, WHOLE_PICTURE_OUTPUT, quick_key_transcode(12, SCREEN_SIZE))),
+    ("start and latency 12, tried", "lowest latency 12 behind fastest start's branch",
+     quick(12, BOTH_OUTPUT)),
+    ("unicast 12", "fastest start 12 to one receiver's address",
+     quick(12, PACED_TS_OUTPUT, destination="127.0.0.1:5000")),
 ]
 
 

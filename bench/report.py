@@ -7,6 +7,7 @@ import statistics
 FIGURES = [
     ("start_ms", "start → first datagram, first start (ms)", "{:,.0f}"),
     ("start_decoded_ms", "start → first decoded picture (ms)", "{:,.0f}"),
+    ("start_output_ms", "start → first picture out of the receiver (ms)", "{:,.0f}"),
     ("restart_ms", "start → first datagram, later start (ms)", "{:,.0f}"),
     ("stop_ms", "stop → last datagram (ms)", "{:,.0f}"),
     ("cpu_s_per_s", "CPU while broadcasting (s/s)", "{:.3f}"),
@@ -30,6 +31,8 @@ FIGURES = [
     ("exit_ms", "Exit during a broadcast → process gone (ms)", "{:,.0f}"),
 ]
 IDLE_ONLY_PROGRAM = {"idle_cpu_s_per_s", "idle_wakeups_per_s", "idle_rss_mib"}
+# Only a receiver that tells its decoder's moment has these.
+DECODER_FIGURES = {"start_decoded_ms", "glass_decoded_ms", "decode_ms", "decoded_above_floor_ms"}
 FLOOR_FIGURES = {"wire_above_floor_ms", "decoded_above_floor_ms"}
 SENDERS = ["bare", "ffmpeg", "ffmpeg-tuned", "program"]
 OTHERS = ["bare", "ffmpeg", "ffmpeg-tuned"]
@@ -199,6 +202,15 @@ def markdown(results):
         cells = [_cell(figures.get(f), styles[f]) for f in RECIPE_FIGURES]
         cells.append(_cell(summary["recipe_cpu_vs_default"].get(key), ratio_style))
         lines.append(f"| {key.split('/', 1)[1]} | " + " | ".join(cells) + " |")
+    lines += ["", "| receiver, on " + results["receivers"][0]["session"].split("/", 1)[1].split(
+        " to ")[0] + " | start → first picture out (ms) | glass → picture out (ms) | "
+        "glass → decoded picture (ms) | command |", "|---|---|---|---|---|"]
+    for receiver in results["receivers"]:
+        figures = summary["figures"].get(receiver["session"], {})
+        cells = [_cell(figures.get(f), styles[f])
+                 for f in ("start_output_ms", "glass_to_glass_ms", "glass_decoded_ms")]
+        lines.append(f"| {receiver['name']} | " + " | ".join(cells) +
+                     f" | `{receiver['command']}` |")
     lines += ["", "| option lines | start → first datagram (ms) |", "|---|---|"]
     for count, figures in summary["line_counts"].items():
         cell = _cell(figures["start_ms"], "{:,.0f}")
@@ -221,9 +233,11 @@ def missing_figures(results):
     if not runs:
         return ["every run"]
     idle_key = f"program/{contender_label(results['rates'][0])}"
+    undecoded = {r["session"] for r in results["receivers"] if not r["decodes"]}
     for key, figures in runs[0].items():
         for figure, _, _ in FIGURES:
             needed = ((figure not in IDLE_ONLY_PROGRAM or key == idle_key) and
+                      (figure not in DECODER_FIGURES or key not in undecoded) and
                       (figure not in FLOOR_FIGURES or rate_of_key(results, key) in results["rates"]))
             if needed and figures.get(figure) is None:
                 missing.append(f"{key} {figure}")

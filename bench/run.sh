@@ -7,6 +7,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" test
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build-bench" -j"$(nproc)" \
-    --target bfdeskcast bare_sender screen_motion bench_receiver
+    --target bfdeskcast bare_sender screen_motion bench_receiver vlc_watcher
 exec /usr/bin/python3 "$root/bench/bench.py" --program "$root/build-bench/bfdeskcast" \
     --tools "$root/build-bench/bench" --out "$root/build-bench/results" "$@"

@@ -62,23 +62,29 @@ class LiveDecoder:
     """Decodes what the receiver forwards as it arrives and stamps each picture twice: when the
     decoder hands it on (its timestamp, from showinfo, the first filter) and when its flip row
     leaves the command (what a low-delay player could show, less the display; ffmpeg's output
-    stage holds one more picture)."""
+    stage holds one more picture). `input_flags` are the ones ffplay would be given."""
 
-    COMMAND = ["ffmpeg", "-hide_banner", "-loglevel", "info", *LOW_DELAY_INPUT, "-threads", "1",
-               "-copyts", "-f", "mpegts", "-i", "pipe:0", "-an",
-               "-vf", "showinfo," + FLIP_ROW_FILTER, "-fps_mode", "passthrough",
-               "-f", "rawvideo", "-flush_packets", "1", "pipe:1"]
+    forwarded = True
 
-    def __init__(self, processes, receiver_output):
+    def __init__(self, processes, receiver_output, input_flags=LOW_DELAY_INPUT):
         self.pictures = []
         # [(ns, pts)]: the decoder's own moment for each picture.
         self.decoded = []
-        self.process = processes.start("live_decoder", self.COMMAND, stdin=receiver_output,
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.processes = processes
+        self.process = processes.start("live_decoder", self.command(input_flags),
+                                       stdin=receiver_output, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
         self._threads = [threading.Thread(target=reader, daemon=True)
                          for reader in (self._read, self._read_decoded)]
         for thread in self._threads:
             thread.start()
+
+    @staticmethod
+    def command(input_flags=LOW_DELAY_INPUT):
+        return ["ffmpeg", "-hide_banner", "-loglevel", "info", *input_flags, "-threads", "1",
+                "-copyts", "-f", "mpegts", "-i", "pipe:0", "-an",
+                "-vf", "showinfo," + FLIP_ROW_FILTER, "-fps_mode", "passthrough",
+                "-f", "rawvideo", "-flush_packets", "1", "pipe:1"]
 
     def _read(self):
         while True:
@@ -94,9 +100,38 @@ class LiveDecoder:
                 self.decoded.append((now_ns(), pts))
 
     def finish(self, seconds=10):
+        """Once the receiver has ended: the pictures as the command gave them, and as the
+        decoder did."""
         for thread in self._threads:
             thread.join(seconds)
+        self.processes.stop(self.process)
         return self.pictures, self.decoded
+
+
+class VlcWatcher:
+    """VLC as a receiver (the benchmark's vlc_watcher): joins the group itself and stamps each
+    picture at the moment VLC's clock would show it. It has no decoder's moment of its own."""
+
+    forwarded = False
+
+    def __init__(self, processes, tools, url, network_caching_ms):
+        self.pictures = []
+        self.processes = processes
+        self.process = processes.start(
+            "vlc_watcher", [os.path.join(tools, "vlc_watcher"), url, str(network_caching_ms)],
+            stdout=subprocess.PIPE)
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            moment, code = line.split()
+            self.pictures.append((int(moment), int(code)))
+
+    def finish(self, seconds=10):
+        self.processes.stop(self.process)
+        self._thread.join(seconds)
+        return self.pictures, []
 
 
 def showinfo_pts(line):
