@@ -49,25 +49,38 @@ def vlc_watcher(network_caching_ms):
 
 
 LOW_DELAY_FFPLAY = ffplay_decoder(LOW_DELAY_INPUT)
-# A receiver a user would watch with: `watch` starts it for a session (None: the recipe's own
-# session, watched by the low-delay decoder); `decodes` says whether it tells the decoder's moment.
-Receiver = collections.namedtuple("Receiver", "name command watch decodes")
-# Each on the same sender. ffplay decodes as ffmpeg does: with its own flags, and with the low-delay
-# ones that every session's live decoder has. VLC with its default network cache, less, and none.
-RECEIVER_RECIPE = "lowest latency 12"
+FIRST_PICTURE_INPUT = [flag for flag in LOW_DELAY_INPUT if flag not in ("-fflags", "nobuffer")]
+# A receiver a user would watch with, on the sender set `recipe`: `watch` starts it for a session
+# (None: the recipe's own session, watched by the low-delay decoder); `decodes` says whether it
+# tells the decoder's moment.
+Receiver = collections.namedtuple("Receiver", "name command watch decodes recipe")
+LOW_DELAY_COMMAND = "ffplay " + " ".join(LOW_DELAY_INPUT) + f" -framedrop {URL}"
+FIRST_PICTURE_COMMAND = "ffplay " + " ".join(FIRST_PICTURE_INPUT) + f" -framedrop {URL}"
+# ffplay decodes as ffmpeg does: with its own flags, and with the low-delay ones that every
+# session's live decoder has. Without nobuffer, which drops the packets read while the stream is
+# probed and with them the first key picture: a sender that starts at once shows the difference.
+# VLC with its default network cache, less, and none.
 RECEIVERS = [
-    Receiver("ffplay", f"ffplay {URL}", ffplay_decoder([]), True),
-    Receiver("ffplay, low delay", "ffplay " + " ".join(LOW_DELAY_INPUT) + f" -framedrop {URL}",
-             None, True),
-    Receiver("VLC", f"vlc {URL}", vlc_watcher(1000), False),
+    Receiver("ffplay", f"ffplay {URL}", ffplay_decoder([]), True, "lowest latency 12"),
+    Receiver("ffplay, low delay", LOW_DELAY_COMMAND, None, True, "lowest latency 12"),
+    Receiver("ffplay, low delay, first picture kept", FIRST_PICTURE_COMMAND,
+             ffplay_decoder(FIRST_PICTURE_INPUT), True, "lowest latency 12"),
+    Receiver("ffplay, low delay", LOW_DELAY_COMMAND, None, True, "fastest start 12"),
+    Receiver("ffplay, low delay, first picture kept", FIRST_PICTURE_COMMAND,
+             ffplay_decoder(FIRST_PICTURE_INPUT), True, "fastest start 12"),
+    Receiver("VLC", f"vlc {URL}", vlc_watcher(1000), False, "lowest latency 12"),
     Receiver("VLC, network cache 100 ms", f"vlc --network-caching=100 {URL}", vlc_watcher(100),
-             False),
-    Receiver("VLC, no network cache", f"vlc --network-caching=0 {URL}", vlc_watcher(0), False),
+             False, "lowest latency 12"),
+    Receiver("VLC, no network cache", f"vlc --network-caching=0 {URL}", vlc_watcher(0), False,
+             "lowest latency 12"),
 ]
 
 
-def receiver_label(name):
-    return f"{RECEIVER_RECIPE} to {name}"
+def receiver_session(receiver):
+    """The session a receiver's figures come from."""
+    if receiver.watch is None:
+        return f"program/{receiver.recipe}"
+    return f"program/{receiver.recipe} to {receiver.name}"
 
 
 class Watchdog(Exception):
@@ -287,13 +300,12 @@ class Bench:
                    "option_lines": dict([("default", recipes.DEFAULT)] +
                                         [(name, lines) for name, _, lines in recipes.RECIPES]),
                    "receivers": [{"name": r.name, "command": r.command, "decodes": r.decodes,
-                                  "session": f"program/{receiver_label(r.name)}" if r.watch
-                                  else f"program/{RECEIVER_RECIPE}"}
+                                  "recipe": r.recipe, "session": receiver_session(r)}
                                  for r in RECEIVERS],
                    "ffmpeg_commands": {f"{sender.name}/{report.contender_label(fps)}":
                                        sender.command
                                        for (fps, _), sender in self.ffmpegs.items()}}
-        receiver_lines = dict((name, lines) for name, _, lines in recipes.RECIPES)[RECEIVER_RECIPE]
+        lines_of = dict((name, lines) for name, _, lines in recipes.RECIPES)
         contenders = [
             session for fps in rates for session in (
                 (self.program, report.contender_label(fps), recipes.default_at(fps),
@@ -306,8 +318,11 @@ class Bench:
                  LOW_DELAY_FFPLAY))
         ] + [(self.program, name, lines, False, LOW_DELAY_FFPLAY)
              for name, _, lines in recipes.RECIPES] + [
-            (self.program, receiver_label(r.name), receiver_lines, False, r.watch)
-            for r in RECEIVERS if r.watch]
+            (self.program, receiver_session(r).split("/", 1)[1], lines_of[r.recipe], False,
+             r.watch) for r in RECEIVERS if r.watch]
+        if self.args.only:
+            contenders = [c for c in contenders
+                          if any(text in f"{c[0].name}/{c[1]}" for text in self.args.only)]
         for run in range(self.args.runs):
             # Each run starts with another contender, so none always has the freshest machine.
             shift = run % len(contenders)
@@ -324,7 +339,7 @@ class Bench:
                     print(f"bench: {failure}", file=sys.stderr, flush=True)
                     figures[key] = {"error": str(failure)}
             results["runs"].append(figures)
-        for count in LINE_COUNTS:
+        for count in () if self.args.only else LINE_COUNTS:
             print(f"start with {count} lines", file=sys.stderr, flush=True)
             starts = results["line_counts"][str(count)] = []
             for _ in range(self.args.line_runs):
@@ -409,6 +424,10 @@ def main():
     parser.add_argument("--rates", type=lambda text: [int(n) for n in text.split(",")],
                         help="pictures a second the default lines and ffmpeg are measured at "
                              "(default 6,12,25; 6 for --smoke); the recipes keep their own")
+    parser.add_argument("--only", metavar="TEXT[,TEXT...]", type=lambda text: text.split(","),
+                        help="measure only the sessions whose name (such as "
+                             "'program/lowest latency 12') holds one of the texts, and no long "
+                             "option lists")
     parser.add_argument("--smoke", action="store_true",
                         help="one short run; fails unless every figure is produced")
     parser.add_argument("--watchdog", type=int,

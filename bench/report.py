@@ -202,14 +202,13 @@ def markdown(results):
         cells = [_cell(figures.get(f), styles[f]) for f in RECIPE_FIGURES]
         cells.append(_cell(summary["recipe_cpu_vs_default"].get(key), ratio_style))
         lines.append(f"| {key.split('/', 1)[1]} | " + " | ".join(cells) + " |")
-    lines += ["", "| receiver, on " + results["receivers"][0]["session"].split("/", 1)[1].split(
-        " to ")[0] + " | start → first picture out (ms) | glass → picture out (ms) | "
-        "glass → decoded picture (ms) | command |", "|---|---|---|---|---|"]
+    lines += ["", "| receiver | on | start → first picture out (ms) | glass → picture out (ms) | "
+              "glass → decoded picture (ms) | command |", "|---|---|---|---|---|---|"]
     for receiver in results["receivers"]:
         figures = summary["figures"].get(receiver["session"], {})
         cells = [_cell(figures.get(f), styles[f])
                  for f in ("start_output_ms", "glass_to_glass_ms", "glass_decoded_ms")]
-        lines.append(f"| {receiver['name']} | " + " | ".join(cells) +
+        lines.append(f"| {receiver['name']} | {receiver['recipe']} | " + " | ".join(cells) +
                      f" | `{receiver['command']}` |")
     lines += ["", "| option lines | start → first datagram (ms) |", "|---|---|"]
     for count, figures in summary["line_counts"].items():
