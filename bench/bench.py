@@ -306,16 +306,16 @@ class Bench:
                                        sender.command
                                        for (fps, _), sender in self.ffmpegs.items()}}
         lines_of = dict((name, lines) for name, _, lines in recipes.RECIPES)
+        def default_lines(sender, fps, idle=False):
+            lines = recipes.default_at(fps) if sender is self.program or sender is self.bare \
+                else None
+            return (sender, report.contender_label(fps), lines, idle, LOW_DELAY_FFPLAY)
+
         contenders = [
-            session for fps in rates for session in (
-                (self.program, report.contender_label(fps), recipes.default_at(fps),
-                 fps == rates[0], LOW_DELAY_FFPLAY),
-                (self.bare, report.contender_label(fps), recipes.default_at(fps), False,
-                 LOW_DELAY_FFPLAY),
-                (self.ffmpegs[fps, False], report.contender_label(fps), None, False,
-                 LOW_DELAY_FFPLAY),
-                (self.ffmpegs[fps, True], report.contender_label(fps), None, False,
-                 LOW_DELAY_FFPLAY))
+            default_lines(sender, fps, sender is self.program and fps == rates[0])
+            for fps in rates
+            for sender in (self.program, self.bare, self.ffmpegs[fps, False],
+                           self.ffmpegs[fps, True])
         ] + [(self.program, name, lines, False, LOW_DELAY_FFPLAY)
              for name, _, lines in recipes.RECIPES] + [
             (self.program, receiver_session(r).split("/", 1)[1], lines_of[r.recipe], False,

@@ -64,8 +64,6 @@ class LiveDecoder:
     leaves the command (what a low-delay player could show, less the display; ffmpeg's output
     stage holds one more picture). `input_flags` are the ones ffplay would be given."""
 
-    forwarded = True
-
     def __init__(self, processes, receiver_output, input_flags=LOW_DELAY_INPUT):
         self.pictures = []
         # [(ns, pts)]: the decoder's own moment for each picture.
@@ -111,8 +109,6 @@ class LiveDecoder:
 class VlcWatcher:
     """VLC as a receiver (the benchmark's vlc_watcher): joins the group itself and stamps each
     picture at the moment VLC's clock would show it. It has no decoder's moment of its own."""
-
-    forwarded = False
 
     def __init__(self, processes, tools, url, network_caching_ms):
         self.pictures = []
