@@ -5,8 +5,16 @@
 
 // Any report ends the process with a failing status: AddressSanitizer always halts, and the build
 // makes undefined behaviour fatal. Leaks are checked at exit, where a report fails the exit code.
+//
+// intercept_tls_get_addr=0: this runtime (GCC 12's) guesses the bounds of each thread-local block
+// of a loaded library from the two words before it whenever the block starts 16 bytes into a page,
+// a layout glibc no longer has. A block that lands there by chance (about 1 in 256, and libvlc's
+// plugins make many) records garbage bounds, and the leak check's tracer then dies reading them:
+// "Tracer caught signal 11", a failing exit with no report. glibc allocates those blocks itself,
+// and the leak check counts the dynamic linker's allocations as reachable, so nothing is lost.
 SANITIZER_SETTING const char* __asan_default_options() {
-    return "detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1";
+    return "detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:"
+           "intercept_tls_get_addr=0";
 }
 SANITIZER_SETTING const char* __ubsan_default_options() {
     return "halt_on_error=1:print_stacktrace=1";
