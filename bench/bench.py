@@ -49,25 +49,25 @@ def vlc_watcher(network_caching_ms):
 
 
 LOW_DELAY_FFPLAY = ffplay_decoder(LOW_DELAY_INPUT)
-FIRST_PICTURE_INPUT = [flag for flag in LOW_DELAY_INPUT if flag not in ("-fflags", "nobuffer")]
+NO_BUFFER_INPUT = ["-fflags", "nobuffer", *LOW_DELAY_INPUT]
 # A receiver a user would watch with, on the sender set `recipe`: `watch` starts it for a session
 # (None: the recipe's own session, watched by the low-delay decoder); `decodes` says whether it
 # tells the decoder's moment.
 Receiver = collections.namedtuple("Receiver", "name command watch decodes recipe")
 LOW_DELAY_COMMAND = "ffplay " + " ".join(LOW_DELAY_INPUT) + f" -framedrop {URL}"
-FIRST_PICTURE_COMMAND = "ffplay " + " ".join(FIRST_PICTURE_INPUT) + f" -framedrop {URL}"
+NO_BUFFER_COMMAND = "ffplay " + " ".join(NO_BUFFER_INPUT) + f" -framedrop {URL}"
 # ffplay decodes as ffmpeg does: with its own flags, and with the low-delay ones that every
-# session's live decoder has. Without nobuffer, which drops the packets read while the stream is
-# probed and with them the first key picture: a sender that starts at once shows the difference.
-# VLC with its default network cache, less, and none.
+# session's live decoder has. Those again with nobuffer, often advised for low delay, which drops
+# the packets read while the stream is probed and with them the first key picture: a sender that
+# starts at once shows the difference. VLC with its default network cache, less, and none.
 RECEIVERS = [
     Receiver("ffplay", f"ffplay {URL}", ffplay_decoder([]), True, "lowest latency 12"),
     Receiver("ffplay, low delay", LOW_DELAY_COMMAND, None, True, "lowest latency 12"),
-    Receiver("ffplay, low delay, first picture kept", FIRST_PICTURE_COMMAND,
-             ffplay_decoder(FIRST_PICTURE_INPUT), True, "lowest latency 12"),
+    Receiver("ffplay, low delay, nobuffer", NO_BUFFER_COMMAND, ffplay_decoder(NO_BUFFER_INPUT),
+             True, "lowest latency 12"),
     Receiver("ffplay, low delay", LOW_DELAY_COMMAND, None, True, "fastest start 12"),
-    Receiver("ffplay, low delay, first picture kept", FIRST_PICTURE_COMMAND,
-             ffplay_decoder(FIRST_PICTURE_INPUT), True, "fastest start 12"),
+    Receiver("ffplay, low delay, nobuffer", NO_BUFFER_COMMAND, ffplay_decoder(NO_BUFFER_INPUT),
+             True, "fastest start 12"),
     Receiver("VLC", f"vlc {URL}", vlc_watcher(1000), False, "lowest latency 12"),
     Receiver("VLC, network cache 100 ms", f"vlc --network-caching=100 {URL}", vlc_watcher(100),
              False, "lowest latency 12"),

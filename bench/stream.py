@@ -13,8 +13,7 @@ TS_PACKET = 188
 FLIP_ROW_FILTER = ("crop=iw*896/1024:ih*112/768:iw*64/1024:ih*600/768,"
                    "scale=8:1:flags=area,format=gray")
 # A decoder that keeps its own buffering low: what the README recommends to watch with.
-LOW_DELAY_INPUT = ["-fflags", "nobuffer", "-flags", "low_delay", "-probesize", "32",
-                   "-analyzeduration", "0"]
+LOW_DELAY_INPUT = ["-flags", "low_delay", "-probesize", "32", "-analyzeduration", "0"]
 
 
 def row_code(pixels):
