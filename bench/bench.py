@@ -48,26 +48,28 @@ def vlc_watcher(network_caching_ms):
                                                           network_caching_ms)
 
 
+def ffplay_command(input_flags):
+    return " ".join(["ffplay", *input_flags, "-framedrop", URL])
+
+
 LOW_DELAY_FFPLAY = ffplay_decoder(LOW_DELAY_INPUT)
 NO_BUFFER_INPUT = ["-fflags", "nobuffer", *LOW_DELAY_INPUT]
 # A receiver a user would watch with, on the sender set `recipe`: `watch` starts it for a session
 # (None: the recipe's own session, watched by the low-delay decoder); `decodes` says whether it
 # tells the decoder's moment.
 Receiver = collections.namedtuple("Receiver", "name command watch decodes recipe")
-LOW_DELAY_COMMAND = "ffplay " + " ".join(LOW_DELAY_INPUT) + f" -framedrop {URL}"
-NO_BUFFER_COMMAND = "ffplay " + " ".join(NO_BUFFER_INPUT) + f" -framedrop {URL}"
 # ffplay decodes as ffmpeg does: with its own flags, and with the low-delay ones that every
 # session's live decoder has. Those again with nobuffer, often advised for low delay, which drops
 # the packets read while the stream is probed and with them the first key picture: a sender that
 # starts at once shows the difference. VLC with its default network cache, less, and none.
 RECEIVERS = [
-    Receiver("ffplay", f"ffplay {URL}", ffplay_decoder([]), True, "lowest latency 12"),
-    Receiver("ffplay, low delay", LOW_DELAY_COMMAND, None, True, "lowest latency 12"),
-    Receiver("ffplay, low delay, nobuffer", NO_BUFFER_COMMAND, ffplay_decoder(NO_BUFFER_INPUT),
-             True, "lowest latency 12"),
-    Receiver("ffplay, low delay", LOW_DELAY_COMMAND, None, True, "fastest start 12"),
-    Receiver("ffplay, low delay, nobuffer", NO_BUFFER_COMMAND, ffplay_decoder(NO_BUFFER_INPUT),
-             True, "fastest start 12"),
+    Receiver("ffplay", f"ffplay {URL}", ffplay_decoder([]), True, "lowest latency 12")
+] + [
+    receiver for recipe in ("lowest latency 12", "fastest start 12") for receiver in (
+        Receiver("ffplay, low delay", ffplay_command(LOW_DELAY_INPUT), None, True, recipe),
+        Receiver("ffplay, low delay, nobuffer", ffplay_command(NO_BUFFER_INPUT),
+                 ffplay_decoder(NO_BUFFER_INPUT), True, recipe))
+] + [
     Receiver("VLC", f"vlc {URL}", vlc_watcher(1000), False, "lowest latency 12"),
     Receiver("VLC, network cache 100 ms", f"vlc --network-caching=100 {URL}", vlc_watcher(100),
              False, "lowest latency 12"),
@@ -76,11 +78,11 @@ RECEIVERS = [
 ]
 
 
-def receiver_session(receiver):
-    """The session a receiver's figures come from."""
+def receiver_label(receiver):
+    """The name of the program's session that a receiver's figures come from."""
     if receiver.watch is None:
-        return f"program/{receiver.recipe}"
-    return f"program/{receiver.recipe} to {receiver.name}"
+        return receiver.recipe
+    return f"{receiver.recipe} to {receiver.name}"
 
 
 class Watchdog(Exception):
@@ -300,26 +302,26 @@ class Bench:
                    "option_lines": dict([("default", recipes.DEFAULT)] +
                                         [(name, lines) for name, _, lines in recipes.RECIPES]),
                    "receivers": [{"name": r.name, "command": r.command, "decodes": r.decodes,
-                                  "recipe": r.recipe, "session": receiver_session(r)}
+                                  "recipe": r.recipe, "session": f"program/{receiver_label(r)}"}
                                  for r in RECEIVERS],
                    "ffmpeg_commands": {f"{sender.name}/{report.contender_label(fps)}":
                                        sender.command
                                        for (fps, _), sender in self.ffmpegs.items()}}
         lines_of = dict((name, lines) for name, _, lines in recipes.RECIPES)
-        def default_lines(sender, fps, idle=False):
+        def contender_session(sender, fps, idle):
             lines = recipes.default_at(fps) if sender is self.program or sender is self.bare \
                 else None
             return (sender, report.contender_label(fps), lines, idle, LOW_DELAY_FFPLAY)
 
         contenders = [
-            default_lines(sender, fps, sender is self.program and fps == rates[0])
+            contender_session(sender, fps, sender is self.program and fps == rates[0])
             for fps in rates
             for sender in (self.program, self.bare, self.ffmpegs[fps, False],
                            self.ffmpegs[fps, True])
         ] + [(self.program, name, lines, False, LOW_DELAY_FFPLAY)
              for name, _, lines in recipes.RECIPES] + [
-            (self.program, receiver_session(r).split("/", 1)[1], lines_of[r.recipe], False,
-             r.watch) for r in RECEIVERS if r.watch]
+            (self.program, receiver_label(r), lines_of[r.recipe], False, r.watch)
+            for r in RECEIVERS if r.watch]
         if self.args.only:
             contenders = [c for c in contenders
                           if any(text in f"{c[0].name}/{c[1]}" for text in self.args.only)]
