@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages BFDeskcast needs: "run" for building, packaging and running the
 # program, "test" for everything the test suite uses as well (Xvfb, the tray hosts of the common
-# desktops, the receiver, Wine).
+# desktops, a Wayland desktop, the receiver, Wine).
 set -euo pipefail
 
 run_packages=(
-    cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libx11-dev libvlc-dev libgtest-dev
-    libvlc5 vlc-plugin-base vlc-plugin-access-extra dpkg-dev scdoc
+    cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libvlc-dev
+    libgtest-dev libpipewire-0.3-dev libspa-0.2-dev libvlc5 vlc-plugin-base vlc-plugin-access-extra
+    dpkg-dev scdoc
 )
 test_packages=(
     "${run_packages[@]}"
@@ -17,6 +18,11 @@ test_packages=(
     desktop-file-utils appstream lintian python3-debian
     clang libclang-rt-dev stress-ng
 )
+# A Wayland desktop without a GPU: sway on its headless output, PipeWire, and the ScreenCast portal
+# with its wlroots backend.
+wayland_packages=(
+    sway swaybg grim pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
+)
 # The desktops' own tray hosts, without what their full desktops would recommend: xfce4-panel,
 # gtk-sni-tray with its watcher, GNOME Shell with the AppIndicator extension, KDE Plasma's shell.
 host_packages=(
@@ -26,7 +32,7 @@ host_packages=(
 
 case "${1:-run}" in
     run) packages=("${run_packages[@]}") hosts=() ;;
-    test) packages=("${test_packages[@]}") hosts=("${host_packages[@]}") ;;
+    test) packages=("${test_packages[@]}") hosts=("${host_packages[@]}" "${wayland_packages[@]}") ;;
     *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac
 
