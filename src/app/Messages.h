@@ -45,8 +45,19 @@ inline constexpr char kNoTrayHostEnd[] = "\" or use your session's own tools.";
 inline constexpr char kLibraryCutShort[] =
     "the file is cut short (its program headers reach past its end)";
 // Why the mark of the one running instance cannot be made, said after kMemoryError.
-inline constexpr char kMarkerNoDisplay[] =
-    "DISPLAY is not set, so there is no X display to tell whether an instance already runs.";
+inline constexpr char kMarkerNoBus[] =
+    "DISPLAY is not set, and neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR names a session "
+    "bus, so there is nothing to tell whether an instance already runs.";
+// Followed by the bus's address in quotes, a colon and one of the reasons below or the system's.
+inline constexpr char kMarkerCannotReachBus[] = "Cannot reach the session bus";
+inline constexpr char kBusNotUnix[] = "it names no Unix socket";
+inline constexpr char kBusRejected[] = "the bus does not let this user in";
+inline constexpr char kBusClosed[] = "the bus closed the connection";
+inline constexpr char kBusSilent[] = "the bus did not answer within 10 seconds";
+inline constexpr char kBusGarbled[] = "the bus's answer is not D-Bus";
+// Followed by the bus's reason.
+inline constexpr char kMarkerBusRefused[] =
+    "The session bus refused the name that marks the running instance:";
 // Followed by the display's name in quotes.
 inline constexpr char kMarkerCannotOpenDisplay[] = "Cannot open the X display";
 // These two are followed by the X server's reason.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Messages.h"
+#include "platform/SessionBusName.h"
 
 // Last: Xlib defines Status, None, Bool and True as macros, which break headers read after it.
 #include <X11/Xlib.h>
@@ -14,6 +15,10 @@
 // server is another session. The server gives the selection up when our connection closes, also
 // on a crash or kill -9, and no file is left anywhere that another user could take first. The
 // selection's name carries the user, so that two users of one X server each run an instance.
+//
+// Without X (a Wayland session without XWayland) the marker is the program's name on the session
+// bus: the bus that the icon's StatusNotifierItem lives on, so one instance per bus is one per
+// place its icon can show. Under systemd that bus is the user's, shared by all of their logins.
 namespace {
 
 // Why the last create() failed, in the user's words; empty when it did not.
@@ -101,10 +106,7 @@ InstanceMarker::Result take(Display* display) {
 InstanceMarker::Result InstanceMarker::create() {
     failureReason.clear();
     const std::string displayName = XDisplayName(nullptr);
-    if (displayName.empty()) {
-        failureReason = Messages::kMarkerNoDisplay;
-        return Result::Failed;
-    }
+    if (displayName.empty()) return SessionBusName::claim(BFDESKCAST_APP_ID, failureReason);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         failureReason =
