@@ -83,6 +83,17 @@ inline constexpr char kReasonNoStreamOutput[] =
     "no option line gives libvlc a stream output (\"sout=#...\"), so nothing is sent.";
 inline constexpr char kReasonNothingCaptured[] =
     "the capture gives libvlc nothing to send. Does the capture area lie on the screen?";
+// The desktop's own screen sharing, where libvlc cannot capture the screen itself (Wayland).
+inline constexpr char kScreenShareRefused[] =
+    "The desktop did not allow the screen to be shared, so the broadcast has not started.";
+// Followed, when the desktop gave a reason, by kDesktopSaid and that reason.
+inline constexpr char kScreenShareFailed[] =
+    "The desktop could not share the screen, so the broadcast has not started.";
+inline constexpr char kDesktopSaid[] = "\n\nThe desktop said: ";
+inline constexpr char kScreenShareNoPicture[] =
+    "The desktop shares no picture of the screen, so the broadcast has not started.";
+inline constexpr char kScreenShareEnded[] =
+    "The broadcast has stopped: the desktop stopped sharing the screen.";
 // Followed by the destination in quotes.
 inline constexpr char kReasonPortZero[] = "no receiver can listen on port 0, the port of ";
 // Followed by the numbers and starts of the lines, one a line.

@@ -8,4 +8,6 @@ class UserFolders {
 public:
     // $XDG_CONFIG_HOME, by default ~/.config; empty when none can be found.
     static std::filesystem::path configHome();
+    // $XDG_STATE_HOME, by default ~/.local/state; empty when none can be found.
+    static std::filesystem::path stateHome();
 };

@@ -18,10 +18,18 @@ std::filesystem::path home() {
     return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
 }
 
+std::filesystem::path inHomeUnlessSet(const char* variable, const char* folderInHome) {
+    if (auto folder = absoluteVariable(variable); !folder.empty()) return folder;
+    const auto folder = home();
+    return folder.empty() ? folder : folder / folderInHome;
+}
+
 }  // namespace
 
 std::filesystem::path UserFolders::configHome() {
-    if (auto folder = absoluteVariable("XDG_CONFIG_HOME"); !folder.empty()) return folder;
-    const auto folder = home();
-    return folder.empty() ? folder : folder / ".config";
+    return inHomeUnlessSet("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path UserFolders::stateHome() {
+    return inHomeUnlessSet("XDG_STATE_HOME", ".local/state");
 }

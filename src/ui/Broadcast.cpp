@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "app/Messages.h"
-#include "platform/DesktopSession.h"
+#include "options/OptionList.h"
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlcPlayer.h"
 #include "ui/ErrorHandler.h"
 #include "ui/EventLoop.h"
+#include "text/UnicodeText.h"
 #include "ui/FormView.h"
 
 namespace {
@@ -17,11 +18,18 @@ constexpr std::size_t kLinesShown = 6;
 }  // namespace
 
 Broadcast::Broadcast(TPasLibVlcPlayer& player, FormView& view, EventLoop& loop,
-                     ErrorHandler& errors, std::function<void()> start)
-    : player_(player), view_(view), loop_(loop), errors_(errors), start_(std::move(start)) {}
+                     ErrorHandler& errors, CaptureChoice chooseCapture)
+    : player_(player),
+      view_(view),
+      loop_(loop),
+      errors_(errors),
+      chooseCapture_(std::move(chooseCapture)) {}
 
 Broadcast::~Broadcast() {
-    if (running_) loop_.stopTimer();
+    if (!running_) return;
+    loop_.stopTimer();
+    // Ends the feed of a capture of our own, so that the player's teardown need not wait for it.
+    capture_->close();
 }
 
 void Broadcast::Toggle() {
@@ -35,35 +43,104 @@ void Broadcast::Toggle() {
 }
 
 void Broadcast::start() {
-    warnOfPartialCaptureOnce();
-    start_();
+    std::vector<std::size_t> cutLines;
+    const auto lines = OptionList(view_.editorText()).lines(&cutLines);
+    std::vector<std::u16string> optionLines;
+    for (const auto& line : lines) {
+        if (!OptionList::isCommentLine(line)) optionLines.push_back(line);
+    }
+    CaptureSource& capture = chooseCapture_();
+    const auto media = capture.open(
+        optionLines,
+        {[this](CaptureSource::Media ready) { onCaptureReady(ready); },
+         [this](std::string sentence) { errors_([&] { onCaptureFailed(sentence); }); }});
+    capture_ = &capture;
+    if (media) {
+        try {
+            play(*media);
+        } catch (...) {
+            capture.close();
+            throw;
+        }
+    }
     running_ = true;
+    awaitingCapture_ = !media;
+    warnOfCutLines(lines, cutLines);
+    if (media) startWatch();
+    view_.setTrayPicture(TrayPicture::Pause);
+    view_.setTrayHint(Messages::kTrayHintStarted);
+}
+
+void Broadcast::play(const CaptureSource::Media& media) {
+    if (!media.wholeDesktop) warnOfPartialCaptureOnce();
+    player_.MediaOptions = media.options;
+    player_.Play(media.mrl);
+}
+
+void Broadcast::startWatch() {
     playing_ = false;
     ticksNotSending_ = 0;
     sendErrorsSeen_ = 0;
     ticksWithSendErrors_ = 0;
     unreachable_ = false;
     loop_.startTimer(kTickInterval, [this] { errors_([this] { tick(); }); });
-    view_.setTrayPicture(TrayPicture::Pause);
-    view_.setTrayHint(Messages::kTrayHintStarted);
+}
+
+// The icon has shown the broadcast running since the click: a player that cannot start now
+// puts it back, and the error box says why.
+void Broadcast::onCaptureReady(const CaptureSource::Media& media) {
+    errors_([&] {
+        if (!awaitingCapture_) return;
+        awaitingCapture_ = false;
+        try {
+            play(media);
+        } catch (...) {
+            stop();
+            throw;
+        }
+        startWatch();
+    });
+}
+
+void Broadcast::onCaptureFailed(const std::string& sentence) {
+    if (!running_) return;
+    stop();
+    view_.showBox(BoxKind::Error, sentence);
+}
+
+// The cut stays, as files saved with such lines rely on it; but a cut destination sends
+// somewhere else without a word, so the user learns which lines were cut.
+void Broadcast::warnOfCutLines(const std::vector<std::u16string>& lines,
+                               const std::vector<std::size_t>& cutLines) {
+    std::string message;
+    for (const std::size_t position : cutLines) {
+        if (OptionList::isCommentLine(lines[position])) continue;
+        message += "\nline " + std::to_string(position + 1) + ": " +
+                   UnicodeText::toUtf8(lines[position].substr(0, kCutLineStartShown)) + "...";
+    }
+    if (!message.empty()) view_.showBox(BoxKind::Warning, Messages::kLongOptionLines + message);
 }
 
 void Broadcast::stop() {
     running_ = false;
+    awaitingCapture_ = false;
     loop_.stopTimer();
+    // Before the player: a capture of our own ends its feed, so the player stops at once.
+    capture_->close();
     player_.Stop();
     view_.setTrayPicture(TrayPicture::Play);
     view_.setTrayHint(Messages::kTrayHintStopped);
 }
 
 void Broadcast::warnOfPartialCaptureOnce() {
-    if (warnedOfPartialCapture_ || !DesktopSession::isWayland()) return;
+    if (warnedOfPartialCapture_) return;
     warnedOfPartialCapture_ = true;
     view_.showBox(BoxKind::Warning, Messages::kWaylandCapture);
 }
 
 void Broadcast::PlayerEvent(int eventType) {
-    if (!running_) return;
+    // While the capture is prepared, the player's events are those of an earlier broadcast.
+    if (!running_ || awaitingCapture_) return;
     switch (eventType) {
         case libvlc_MediaPlayerPlaying:
             playing_ = true;

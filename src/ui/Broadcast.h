@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "capture/CaptureSource.h"
 
 class ErrorHandler;
 class EventLoop;
@@ -13,8 +17,10 @@ class TPasLibVlcPlayer;
 // or stopped state, the picture and the hint that say so, and the watch over a running broadcast.
 //
 // A click stops a broadcast that the icon shows running ("Stop BFDeskcast"), whatever libvlc's
-// state, opening included; otherwise it starts one. The picture and hint change only once the
-// player has taken the request.
+// state, opening included; otherwise it starts one with the option lines that are not comments.
+// The picture and hint change only once the player has taken the request; where the capture
+// must first be granted by the desktop (its screen sharing, which may ask the user for as long as
+// they like), they change at once, and the player starts once the capture is ready.
 //
 // libvlc fails on its own threads without a word to the user: an error, a media that ends, an
 // output that refuses what is captured, a capture that never gets going, or that gives nothing
@@ -33,10 +39,11 @@ public:
     // network that changes its routes may refuse a few datagrams.
     static constexpr int kUnreachableTicks = 3;
 
-    // `start` hands the option lines to the player and plays the screen; it throws when that
-    // cannot be done.
+    // Called at each start: how this broadcast captures the desktop.
+    using CaptureChoice = std::function<CaptureSource&()>;
+
     Broadcast(TPasLibVlcPlayer& player, FormView& view, EventLoop& loop, ErrorHandler& errors,
-              std::function<void()> start);
+              CaptureChoice chooseCapture);
     // No tick may reach a broadcast that is gone.
     ~Broadcast();
     Broadcast(const Broadcast&) = delete;
@@ -48,7 +55,16 @@ public:
     void PlayerEvent(int eventType);
 
 private:
+    // Enough of a cut line's start to find it in the editor.
+    static constexpr std::size_t kCutLineStartShown = 40;
+
     void start();
+    void play(const CaptureSource::Media& media);
+    void startWatch();
+    void onCaptureReady(const CaptureSource::Media& media);
+    void onCaptureFailed(const std::string& sentence);
+    void warnOfCutLines(const std::vector<std::u16string>& lines,
+                        const std::vector<std::size_t>& cutLines);
     void stop();
     void fail(const std::string& reason);
     void tick();
@@ -57,15 +73,18 @@ private:
     void followSendErrors();
     void showUnreachable(bool unreachable);
     std::string reasonsFromLibVlc() const;
-    // Once per run, before the first start in a session whose capture cannot show the desktop.
+    // Once per run, before the first start of a capture that cannot show the whole desktop.
     void warnOfPartialCaptureOnce();
 
     TPasLibVlcPlayer& player_;
     FormView& view_;
     EventLoop& loop_;
     ErrorHandler& errors_;
-    std::function<void()> start_;
+    CaptureChoice chooseCapture_;
+    CaptureSource* capture_ = nullptr;
     bool running_ = false;
+    // Running, and waiting for the capture before the player can start.
+    bool awaitingCapture_ = false;
     bool playing_ = false;
     int ticksNotSending_ = 0;
     std::uint64_t sendErrorsSeen_ = 0;

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <vector>
-
 #include "platform/OptionFileLocation.h"
 #include "stream/TPasLibVlcPlayer.h"
 #include "ui/Broadcast.h"
@@ -20,7 +16,7 @@ class TPasLibVlc;
 class DeskcastForm {
 public:
     DeskcastForm(TPasLibVlc& library, FormView& view, EventLoop& loop,
-                 OptionFileLocation optionFile);
+                 OptionFileLocation optionFile, Broadcast::CaptureChoice chooseCapture);
 
     // Loads the option list into the editor; the default lines when the file cannot be read or the
     // editor cannot take its text. Part of the start-up, whose errors end the program.
@@ -29,16 +25,9 @@ public:
     void Save2Click();
     // Starts or stops the broadcast (Broadcast::Toggle).
     void TrayIcon1Click();
-    // Hands the option lines that are not comments to the player and plays `mrl`.
-    void Play(const std::u16string& mrl);
 
 private:
-    // Enough of a cut line's start to find it in the editor.
-    static constexpr std::size_t kCutLineStartShown = 40;
-
     void DispatchPlayerEvent(int eventType);
-    void warnOfCutLines(const std::vector<std::u16string>& lines,
-                        const std::vector<std::size_t>& cutLines);
 
     FormView& view_;
     EventLoop& loop_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FakeWindowSystem.h"
+#include "ScreenCaptureOnly.h"
 #include "RecordingLibVlc.h"
 #include "TestPaths.h"
 #include "stream/LibVlcLog.h"
@@ -65,7 +66,8 @@ protected:
     FakeWindowSystem view{&libVlc};
     TPasLibVlc library{TEST_PATH(RECORDING_LIBVLC_DIR)};
     std::unique_ptr<DeskcastForm> form =
-        std::make_unique<DeskcastForm>(library, view, view, OptionFileLocation("unused/cfg.ini"));
+        std::make_unique<DeskcastForm>(library, view, view, OptionFileLocation("unused/cfg.ini"),
+                                      screenCaptureOnly());
 };
 
 TEST_F(BroadcastWatchTest, PlayThatLibVlcRefusesShowsItsReasonAndTheNextClickTriesAgain) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FakeWindowSystem.h"
+#include "ScreenCaptureOnly.h"
 #include "FileBytes.h"
 #include "RecordingLibVlc.h"
 #include "TempFolder.h"
@@ -66,7 +67,7 @@ TEST(WithoutLibVlc, ClickShowsTheReasonAndALaterClickUsesANewlyInstalledLibrary)
 
     FakeWindowSystem view;
     TPasLibVlc library(executableFolder.path());
-    DeskcastForm form(library, view, view, executableFolder / "cfg.ini");
+    DeskcastForm form(library, view, view, executableFolder / "cfg.ini", screenCaptureOnly());
     view.editor = u":screen-fps=6\r\n";
 
     form.TrayIcon1Click();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FakeWindowSystem.h"
+#include "ScreenCaptureOnly.h"
 #include "FileBytes.h"
 #include "TempFolder.h"
 #include "app/UserError.h"
@@ -227,12 +228,13 @@ TEST(DeskcastFormOptions, FormCreateLoadsTheFileAndSaveShowsItsFailure) {
     FakeWindowSystem view;
     view.editor = u"from the form description";
 
-    DeskcastForm missingFile(library, view, view, folder / "cfg.ini");
+    DeskcastForm missingFile(library, view, view, folder / "cfg.ini", screenCaptureOnly());
     missingFile.FormCreate();
     EXPECT_EQ(view.editor, OptionList::defaults().text());
 
     view.editor = u"edited";
-    DeskcastForm unsavable(library, view, view, folder / "missing" / "cfg.ini");
+    DeskcastForm unsavable(library, view, view, folder / "missing" / "cfg.ini",
+                           screenCaptureOnly());
     unsavable.Save2Click();
     const auto notes = view.timeline();
     ASSERT_EQ(notes.size(), 1u);
@@ -255,7 +257,7 @@ TEST(DeskcastFormOptions, TextTheEditorRefusesGivesTheDefaults) {
     FakeWindowSystem view;
     const std::u16string defaults = OptionList::defaults().text();
     view.editorCapacity = defaults.size();
-    DeskcastForm form(library, view, view, folder / "cfg.ini");
+    DeskcastForm form(library, view, view, folder / "cfg.ini", screenCaptureOnly());
 
     writeBytes(folder / "cfg.ini", std::string(defaults.size(), 'x'));
     form.FormCreate();

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "FakeWindowSystem.h"
+#include "ScreenCaptureOnly.h"
 #include "RecordingLibVlc.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
 #include "stream/TPasLibVlc.h"
+#include "stream/TPasLibVlcPlayer.h"
 #include "ui/DeskcastForm.h"
 
 namespace {
@@ -83,7 +85,8 @@ protected:
     std::unique_ptr<TPasLibVlc> library =
         std::make_unique<TPasLibVlc>(TEST_PATH(RECORDING_LIBVLC_DIR));
     std::unique_ptr<DeskcastForm> form =
-        std::make_unique<DeskcastForm>(*library, view, view, OptionFileLocation("unused/cfg.ini"));
+        std::make_unique<DeskcastForm>(*library, view, view, OptionFileLocation("unused/cfg.ini"),
+                                      screenCaptureOnly());
 };
 
 TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLines) {
@@ -136,7 +139,9 @@ TEST_F(StreamToggle, PlayTakesAnExistingFileAsAPathAndAnythingElseAsALocation) {
     TempFolder folder;
     const auto file = folder / "clip.ts";
     std::ofstream(file) << "x";
-    form->Play(u"screen://");
+    TPasLibVlcPlayer player(
+        *library, [] { return FakeWindowSystem::kVideoWindow; }, [this](int) { view.post([] {}); });
+    player.Play(u"screen://");
     view.clear();
 
     const struct {
@@ -152,7 +157,7 @@ TEST_F(StreamToggle, PlayTakesAnExistingFileAsAPathAndAnythingElseAsALocation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.media);
         view.clear();
-        form->Play(c.mrl);
+        player.Play(c.mrl);
         EXPECT_EQ(view.timeline(), playCalls(c.media, {}));
     }
 }
@@ -193,7 +198,8 @@ TEST(StreamToggleWithIncompleteLibVlc, EveryClickNamesTheMissingFunctionAndLeave
     FakeWindowSystem view;
     TPasLibVlc library(folder);
     {
-        DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"));
+        DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"),
+                                      screenCaptureOnly());
         form.TrayIcon1Click();
         form.TrayIcon1Click();
     }

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "app/Messages.h"
+#include "platform/DesktopSession.h"
 #include "ui/qt/MessageBox.h"
 
 namespace {
@@ -32,7 +33,11 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
       playerWindow_(new QWidget(this)),
       PopupMenu1(new QMenu(this)),
       trayHint_(QString::fromUtf8(Messages::kTrayHintInitial)),
-      form_(library, *this, loop_, optionFile) {
+      screenCapture_(!DesktopSession::isWayland()),
+      form_(library, *this, loop_, optionFile, [this]() -> CaptureSource& {
+          if (DesktopSession::isWayland() && ScreenCastPortal::offered()) return portalCapture_;
+          return screenCapture_;
+      }) {
     setWindowTitle(QStringLiteral("BFDeskcast"));
 
     // Beneath the editor and never shown; libvlc only gets its native window.

@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 
+#include "capture/ScreenCapture.h"
+#include "capture/portal/PortalCapture.h"
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
 #include "ui/qt/QtEventLoop.h"
@@ -69,6 +71,11 @@ private:
     Qt::MouseButton pendingButton_ = Qt::NoButton;
     std::function<void()> pendingAction_;
     QtEventLoop loop_;
-    // Last, so it is destroyed first: the broadcast stops before the tray icon goes.
+    // In a Wayland session libvlc's capture sees only X11 programs' windows; the desktop shares
+    // the whole screen through its portal, where it has one.
+    ScreenCapture screenCapture_;
+    PortalCapture portalCapture_;
+    // Last, so it is destroyed first: the broadcast stops before the tray icon goes, and the
+    // player before the captures it reads.
     DeskcastForm form_;
 };

@@ -57,7 +57,8 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
       TrayIcon1(application, ImageList1),
       firstShowCommand_(firstShowCommand(showCommand)),
       loop_(application.Instance()),
-      form_(library, *this, loop_, optionFile) {
+      form_(library, *this, loop_, optionFile,
+            [this]() -> CaptureSource& { return screenCapture_; }) {
     const HINSTANCE instance = application_.Instance();
     registerClass(instance, kFormClass, &WindowOwner::procedure<TForm1>, application_.Icon());
     registerClass(instance, kPlayerClass, &DefWindowProcW, nullptr);

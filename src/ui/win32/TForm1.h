@@ -6,6 +6,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "capture/ScreenCapture.h"
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
 #include "ui/win32/ImageList.h"
@@ -71,6 +72,7 @@ private:
     std::array<std::shared_ptr<std::atomic<bool>>, 2> boxOpen_{
         std::make_shared<std::atomic<bool>>(false), std::make_shared<std::atomic<bool>>(false)};
     Win32EventLoop loop_;
+    ScreenCapture screenCapture_{true};
     // Last, so it is destroyed first: the broadcast stops before the tray icon and the windows go.
     DeskcastForm form_;
 };

@@ -1,5 +1,5 @@
-// In a Wayland session the first start of a broadcast warns that the capture shows only X11
-// windows, once per run, and the broadcast starts all the same.
+// In a Wayland session libvlc's own capture sees only the windows of X11 programs. Where it is
+// used all the same, the first start warns once per run, and the broadcast starts all the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "../TestPaths.h"
 #include "ScopedVariable.h"
 #include "app/Messages.h"
+#include "capture/ScreenCapture.h"
+#include "platform/DesktopSession.h"
 #include "stream/TPasLibVlc.h"
 #include "ui/DeskcastForm.h"
 
@@ -23,11 +25,11 @@ std::size_t positionOf(const std::vector<std::string>& timeline, const std::stri
     return std::find(timeline.begin(), timeline.end(), entry) - timeline.begin();
 }
 
-TEST(WaylandWarning, FirstStartWarnsOnceAndStartsAllTheSame) {
+TEST(WaylandWarning, EitherVariableTellsAWaylandSession) {
     const struct {
         std::optional<std::string> sessionType;
         std::optional<std::string> waylandDisplay;
-        bool warns;
+        bool wayland;
     } cases[] = {
         {"wayland", std::nullopt, true},
         {"x11", "wayland-0", true},
@@ -41,29 +43,32 @@ TEST(WaylandWarning, FirstStartWarnsOnceAndStartsAllTheSame) {
                      c.waylandDisplay.value_or("(unset)"));
         const ScopedVariable sessionType("XDG_SESSION_TYPE", c.sessionType);
         const ScopedVariable waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
+        EXPECT_EQ(DesktopSession::isWayland(), c.wayland);
+    }
+}
+
+TEST(WaylandWarning, APartialCaptureWarnsOnceBeforeItsFirstStartAndStartsAllTheSame) {
+    for (const bool wholeDesktop : {false, true}) {
+        SCOPED_TRACE(wholeDesktop);
         RecordingLibVlc libVlc(TEST_PATH(RECORDING_LIBVLC_DIR));
         FakeWindowSystem view(&libVlc);
         TPasLibVlc library(TEST_PATH(RECORDING_LIBVLC_DIR));
-        DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"));
+        ScreenCapture screen(wholeDesktop);
+        DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"),
+                          [&]() -> CaptureSource& { return screen; });
         libVlc.setState(libvlc_NothingSpecial);
         view.clear();
 
         form.TrayIcon1Click();
         auto timeline = view.timeline();
-        const std::size_t warning = positionOf(timeline, kWarning);
         const std::size_t play = positionOf(timeline, "libvlc_media_player_play");
         ASSERT_LT(play, timeline.size()) << "the broadcast was not started";
         EXPECT_EQ(timeline.back(), "hint Stop BFDeskcast");
-        if (c.warns) {
-            EXPECT_EQ(warning, 0u) << "the warning comes before the start";
-        } else {
-            EXPECT_EQ(warning, timeline.size());
-        }
+        EXPECT_EQ(positionOf(timeline, kWarning), wholeDesktop ? timeline.size() : 0u)
+            << "the warning comes before the start";
 
         // Stopped and started again: no second warning in the same run.
-        libVlc.setState(libvlc_Playing);
         form.TrayIcon1Click();
-        libVlc.setState(libvlc_Stopped);
         view.clear();
         form.TrayIcon1Click();
         timeline = view.timeline();
