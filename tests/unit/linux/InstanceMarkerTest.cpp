@@ -1,15 +1,21 @@
 // The single-instance marker between processes: each probe is a separate process that takes the
-// marker the way the program does, on an X server of the test's own.
+// marker the way the program does, on an X server or a session bus of the test's own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,55 +23,120 @@
 #include <string>
 #include <vector>
 
+#include "../TempFolder.h"
+
 extern char** environ;
 
 namespace {
 
-// An X server of the test's own, which dies with the test process. Started by the test itself, so
-// that a missing Xvfb fails the test instead of skipping it.
-class XServer {
+// A server of the test's own that says it is ready with one line on a descriptor, and dies with
+// the test process. Started by the test itself, so that a missing server fails the test instead of
+// skipping it.
+class ServerProcess {
 public:
-    XServer() {
-        int number[2];
-        if (pipe2(number, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        const std::string fd = std::to_string(number[1]);
+    // "{fd}" in the arguments stands for the descriptor the server writes its line to.
+    explicit ServerProcess(std::vector<std::string> arguments) {
+        int line[2];
+        if (pipe2(line, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        for (auto& argument : arguments) {
+            if (const auto at = argument.find("{fd}"); at != std::string::npos)
+                argument.replace(at, 4, std::to_string(line[1]));
+        }
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            fcntl(number[1], F_SETFD, 0);
-            // Without -noreset the server resets whenever its last client leaves, and refuses
-            // the next probe meanwhile.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
+            fcntl(line[1], F_SETFD, 0);
+            execvp(argv[0], argv.data());
             _exit(127);
         }
-        close(number[1]);
-        pollfd ready{number[0], POLLIN, 0};
+        close(line[1]);
+        pollfd ready{line[0], POLLIN, 0};
         char c;
-        while (poll(&ready, 1, 20000) == 1 && read(number[0], &c, 1) == 1 && c != '\n') {
-            number_ += c;
+        while (poll(&ready, 1, 20000) == 1 && read(line[0], &c, 1) == 1 && c != '\n') {
+            firstLine_ += c;
         }
-        close(number[0]);
+        close(line[0]);
     }
-    ~XServer() {
+    ~ServerProcess() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
 
-    bool started() const { return !number_.empty(); }
-    // The display number, e.g. "7".
-    const std::string& number() const { return number_; }
+    bool started() const { return !firstLine_.empty(); }
+    const std::string& firstLine() const { return firstLine_; }
 
 private:
     pid_t pid_ = -1;
-    std::string number_;
+    std::string firstLine_;
 };
 
 // Environment variables to set for a probe; one without a value is removed.
 using Environment = std::map<std::string, std::optional<std::string>>;
+
+// Where instances meet: an X server, or without X a session bus.
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual bool started() const = 0;
+    // What a probe in this session is given.
+    virtual Environment environment() const = 0;
+};
+
+class XServer : public Session {
+public:
+    // Without -noreset the server resets whenever its last client leaves, and refuses the next
+    // probe meanwhile.
+    XServer() : server_({"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset"}) {}
+
+    bool started() const override { return server_.started(); }
+    Environment environment() const override { return {{"DISPLAY", ":" + number()}}; }
+    // The display number, e.g. "7".
+    const std::string& number() const { return server_.firstLine(); }
+
+private:
+    ServerProcess server_;
+};
+
+// A session bus of the test's own: dbus-daemon on a socket named "bus" in a folder of its own,
+// also reachable by that path as an abstract name, with further configuration in `extra`.
+class SessionBus : public Session {
+public:
+    explicit SessionBus(const std::string& extra = "") : server_(start(folder_, extra)) {}
+
+    bool started() const override { return server_.started(); }
+    Environment environment() const override { return withoutX(address()); }
+    std::string address() const { return "unix:path=" + socket(); }
+    std::string socket() const { return (folder_ / "bus").string(); }
+    const std::filesystem::path& folder() const { return folder_.path(); }
+
+    // A probe's environment for the bus at `address`, where no X server is named.
+    static Environment withoutX(const std::optional<std::string>& address) {
+        return {{"DISPLAY", std::nullopt},
+                {"DBUS_SESSION_BUS_ADDRESS", address},
+                {"XDG_RUNTIME_DIR", std::nullopt}};
+    }
+
+private:
+    static std::vector<std::string> start(const TempFolder& folder, const std::string& extra) {
+        const std::string socket = (folder / "bus").string();
+        std::ofstream(folder / "bus.conf")
+            << "<busconfig><type>session</type>"
+            << "<listen>unix:path=" << socket << "</listen>"
+            << "<listen>unix:abstract=" << socket << "</listen>"
+            << "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+            << "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>" << extra << "</busconfig>";
+        return {"dbus-daemon", "--nofork", "--config-file=" + (folder / "bus.conf").string(),
+                "--print-address={fd}"};
+    }
+    TempFolder folder_;
+    ServerProcess server_;
+};
 
 // What a probe does besides taking the marker once: hold it until the test lets go, become
 // another user first, or wait for go() before taking it.
@@ -155,6 +226,62 @@ private:
     int fromProbe_ = -1;
 };
 
+// The marker in each kind of session: an X server, and the session bus where there is no X.
+struct SessionKind {
+    const char* name;
+    std::unique_ptr<Session> (*start)();
+};
+const SessionKind kSessionKinds[] = {
+    {"XServer", []() -> std::unique_ptr<Session> { return std::make_unique<XServer>(); }},
+    {"SessionBus", []() -> std::unique_ptr<Session> { return std::make_unique<SessionBus>(); }},
+};
+void PrintTo(const SessionKind& kind, std::ostream* out) { *out << kind.name; }
+
+class InstanceMarkerInSession : public testing::TestWithParam<SessionKind> {
+protected:
+    std::unique_ptr<Session> session = GetParam().start();
+    Environment here = session->environment();
+    void SetUp() override {
+        ASSERT_TRUE(session->started()) << GetParam().name << " did not start";
+    }
+    std::string once() { return Probe(here, 0).outcome(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, InstanceMarkerInSession, testing::ValuesIn(kSessionKinds),
+                         [](const auto& kind) { return std::string(kind.param.name); });
+
+TEST_P(InstanceMarkerInSession, SecondInstanceIsRefusedUntilTheFirstHasEnded) {
+    Probe first(here, kHold);
+    ASSERT_EQ(first.outcome(), "Created");
+    EXPECT_EQ(once(), "AlreadyExists");
+    EXPECT_EQ(once(), "AlreadyExists");
+    first.end();
+    EXPECT_EQ(once(), "Created");
+}
+
+// The server or the bus gives the marker up with the connection, however the process ends.
+TEST_P(InstanceMarkerInSession, KilledInstanceLeavesNoMarkerBehind) {
+    Probe first(here, kHold);
+    ASSERT_EQ(first.outcome(), "Created");
+    first.killHard();
+    Probe next(here, kHold);
+    EXPECT_EQ(next.outcome(), "Created");
+}
+
+// Instances started at one moment: exactly one runs, and the others are refused rather than
+// failing or running too.
+TEST_P(InstanceMarkerInSession, OfInstancesStartedTogetherOneRuns) {
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::unique_ptr<Probe>> probes;
+        for (int i = 0; i < 6; ++i) probes.push_back(std::make_unique<Probe>(here, kHold | kWait));
+        for (auto& probe : probes) probe->go();
+        std::map<std::string, int> outcomes;
+        for (auto& probe : probes) ++outcomes[probe->outcome()];
+        EXPECT_EQ(outcomes, (std::map<std::string, int>{{"AlreadyExists", 5}, {"Created", 1}}));
+    }
+}
+
 class InstanceMarker : public testing::Test {
 protected:
     XServer server;
@@ -164,24 +291,6 @@ protected:
     static Environment on(const std::string& display) { return {{"DISPLAY", display}}; }
     static std::string once(const std::string& display) { return Probe(on(display), 0).outcome(); }
 };
-
-TEST_F(InstanceMarker, SecondInstanceIsRefusedUntilTheFirstHasEnded) {
-    Probe first(on(display), kHold);
-    ASSERT_EQ(first.outcome(), "Created");
-    EXPECT_EQ(once(display), "AlreadyExists");
-    EXPECT_EQ(once(display), "AlreadyExists");
-    first.end();
-    EXPECT_EQ(once(display), "Created");
-}
-
-// The server gives the marker up with the connection, however the process ends.
-TEST_F(InstanceMarker, KilledInstanceLeavesNoMarkerBehind) {
-    Probe first(on(display), kHold);
-    ASSERT_EQ(first.outcome(), "Created");
-    first.killHard();
-    Probe next(on(display), kHold);
-    EXPECT_EQ(next.outcome(), "Created");
-}
 
 // Every name that reaches one X server is one session, and another server is another. (Its TCP
 // names are in the end-to-end test, which has a network of its own.)
@@ -211,45 +320,149 @@ TEST_F(InstanceMarker, AnotherUserOnTheSameServerIsAnotherSession) {
     EXPECT_EQ(Probe(on(display), kStranger).outcome(), "AlreadyExists");
 }
 
-// Instances started at one moment: exactly one runs, and the others are refused rather than
-// failing or running too.
-TEST_F(InstanceMarker, OfInstancesStartedTogetherOneRuns) {
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::vector<std::unique_ptr<Probe>> probes;
-        for (int i = 0; i < 6; ++i) {
-            probes.push_back(std::make_unique<Probe>(on(display), kHold | kWait));
-        }
-        for (auto& probe : probes) probe->go();
-        std::map<std::string, int> outcomes;
-        for (auto& probe : probes) ++outcomes[probe->outcome()];
-        EXPECT_EQ(outcomes, (std::map<std::string, int>{{"AlreadyExists", 5}, {"Created", 1}}));
-    }
+// DISPLAY decides: set, the X server marks the instance whatever bus there is; unset or empty,
+// the session bus does.
+TEST_F(InstanceMarker, TheSessionBusMarksOnlyWithoutDisplay) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.started()) << "dbus-daemon did not start";
+    Probe onBus(bus.environment(), kHold);
+    ASSERT_EQ(onBus.outcome(), "Created");
+
+    Environment both = bus.environment();
+    both["DISPLAY"] = display;
+    Probe onX(both, kHold);
+    EXPECT_EQ(onX.outcome(), "Created");
+    EXPECT_EQ(Probe(both, 0).outcome(), "AlreadyExists");
+
+    Environment emptyDisplay = bus.environment();
+    emptyDisplay["DISPLAY"] = "";
+    EXPECT_EQ(Probe(emptyDisplay, 0).outcome(), "AlreadyExists");
 }
 
-// "Memory error!" alone left the user nothing to act on: the reason follows it.
-TEST_F(InstanceMarker, FailureSaysWhyAfterMemoryError) {
-    // A display number no Xvfb of a test picks: no server listens there.
-    const std::string unused = ":64999";
+// Every address of one bus is one session, as libdbus reads addresses, and another bus is another.
+TEST(InstanceMarkerOnTheSessionBus, EveryAddressOfOneBusIsOneSession) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.started()) << "dbus-daemon did not start";
+    Probe first(bus.environment(), kHold);
+    ASSERT_EQ(first.outcome(), "Created");
+
+    std::string escaped;
+    for (const unsigned char c : bus.socket()) {
+        const char hex[] = "0123456789ABCDEF";
+        escaped += {'%', hex[c >> 4], hex[c & 0xf]};
+    }
+    Environment inRuntimeFolder = SessionBus::withoutX(std::nullopt);
+    inRuntimeFolder["XDG_RUNTIME_DIR"] = bus.folder().string();
     const struct {
         const char* name;
-        std::optional<std::string> display;
-        std::string text;
+        Environment environment;
     } cases[] = {
-        {"no display", std::nullopt,
-         "Memory error!\\n\\nDISPLAY is not set, so there is no X display to tell whether an "
-         "instance already runs."},
-        {"empty display", "",
-         "Memory error!\\n\\nDISPLAY is not set, so there is no X display to tell whether an "
-         "instance already runs."},
-        {"display without a server", unused,
-         "Memory error!\\n\\nCannot open the X display \"" + unused + "\"."},
+        {"escaped path", SessionBus::withoutX("unix:path=" + escaped)},
+        {"abstract name", SessionBus::withoutX("unix:abstract=" + bus.socket())},
+        {"after a socket that is not there",
+         SessionBus::withoutX("unix:path=" + (bus.folder() / "none").string() + ";" +
+                              bus.address())},
+        {"after another transport, with a guid",
+         SessionBus::withoutX("tcp:host=127.0.0.1,port=1;unix:guid=00ff,path=" + bus.socket())},
+        {"the runtime folder's bus", inRuntimeFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Probe probe({{"DISPLAY", c.display}}, 0);
+        EXPECT_EQ(Probe(c.environment, 0).outcome(), "AlreadyExists");
+    }
+
+    SessionBus other;
+    ASSERT_TRUE(other.started()) << "the second dbus-daemon did not start";
+    Probe onOther(other.environment(), kHold);
+    EXPECT_EQ(onOther.outcome(), "Created");
+}
+
+// The name is never queued for nor given up to another: a client that asks the bus to replace its
+// owner gets "exists" (3), not the name (1).
+TEST(InstanceMarkerOnTheSessionBus, NoOneCanTakeTheNameAway) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.started()) << "dbus-daemon did not start";
+    Probe first(bus.environment(), kHold);
+    ASSERT_EQ(first.outcome(), "Created");
+    // Flags: replace the owner (2), do not queue (4).
+    const std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                                "' dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                                "/org/freedesktop/DBus org.freedesktop.DBus.RequestName "
+                                "string:" BFDESKCAST_APP_ID " uint32:6";
+    std::unique_ptr<FILE, int (*)(FILE*)> replacer(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(replacer);
+    std::string answer;
+    for (char buffer[256]; std::fgets(buffer, sizeof buffer, replacer.get());) answer += buffer;
+    EXPECT_NE(answer.find("uint32 3"), std::string::npos) << answer;
+    EXPECT_EQ(Probe(bus.environment(), 0).outcome(), "AlreadyExists");
+}
+
+// A bus whose rules keep the name from this user is a failure with the bus's own reason, not a
+// second instance.
+TEST(InstanceMarkerOnTheSessionBus, NameRefusedByTheBusIsAFailure) {
+    SessionBus bus("<policy context=\"default\"><deny own=\"" BFDESKCAST_APP_ID "\"/></policy>");
+    ASSERT_TRUE(bus.started()) << "dbus-daemon did not start";
+    Probe probe(bus.environment(), 0);
+    ASSERT_EQ(probe.outcome(), "Failed");
+    const std::string text = probe.failureText();
+    const std::string expectedStart =
+        "Memory error!\\n\\nThe session bus refused the name that marks the running instance: ";
+    EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart) << text;
+    EXPECT_NE(text.find("\"" BFDESKCAST_APP_ID "\""), std::string::npos) << text;
+}
+
+// "Memory error!" alone left the user nothing to act on: the reason follows it.
+TEST(InstanceMarkerFailure, SaysWhyAfterMemoryError) {
+    TempFolder folder;
+    // A display number no Xvfb of a test picks: no server listens there.
+    const std::string unused = ":64999";
+    // A socket left by a bus that has ended.
+    const std::string stale = (folder / "stale").string();
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    std::strcpy(name.sun_path, stale.c_str());
+    ASSERT_EQ(bind(socket, reinterpret_cast<sockaddr*>(&name), sizeof name), 0);
+    close(socket);
+    SessionBus anonymousOnly("<auth>ANONYMOUS</auth>");
+    ASSERT_TRUE(anonymousOnly.started()) << "dbus-daemon did not start";
+
+    const std::string noBus =
+        "DISPLAY is not set, and neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR names a "
+        "session bus, so there is nothing to tell whether an instance already runs.";
+    Environment emptyDisplay = SessionBus::withoutX(std::nullopt);
+    emptyDisplay["DISPLAY"] = "";
+    Environment runtimeFolderWithoutBus = SessionBus::withoutX(std::nullopt);
+    runtimeFolderWithoutBus["XDG_RUNTIME_DIR"] = folder.path().string();
+    const auto unreachable = [](const std::string& address, const std::string& why) {
+        return "Cannot reach the session bus \"" + address + "\": " + why + ".";
+    };
+    const std::string missing = "unix:path=" + (folder / "none").string();
+    const struct {
+        const char* name;
+        Environment environment;
+        std::string reason;
+    } cases[] = {
+        {"display without a server",
+         {{"DISPLAY", unused}},
+         "Cannot open the X display \"" + unused + "\"."},
+        {"neither display nor bus", SessionBus::withoutX(std::nullopt), noBus},
+        {"empty display, no bus", emptyDisplay, noBus},
+        {"runtime folder without a bus", runtimeFolderWithoutBus, noBus},
+        {"bus socket not there", SessionBus::withoutX(missing),
+         unreachable(missing, "No such file or directory")},
+        {"bus socket left behind", SessionBus::withoutX("unix:path=" + stale),
+         unreachable("unix:path=" + stale, "Connection refused")},
+        {"no Unix socket", SessionBus::withoutX("tcp:host=127.0.0.1,port=1"),
+         unreachable("tcp:host=127.0.0.1,port=1", "it names no Unix socket")},
+        {"bus that does not let us in", anonymousOnly.environment(),
+         unreachable(anonymousOnly.address(), "the bus does not let this user in")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe probe(c.environment, 0);
         ASSERT_EQ(probe.outcome(), "Failed");
-        EXPECT_EQ(probe.failureText(), c.text);
+        EXPECT_EQ(probe.failureText(), "Memory error!\\n\\n" + c.reason);
     }
 }
 
