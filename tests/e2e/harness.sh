@@ -657,6 +657,11 @@ e2e_bus_call() {
         --method "$method" -- "$@" 2>>"$E2E_TMP/gdbus.log"
 }
 
+e2e_bus_has() {
+    [ "$(e2e_bus_call org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "$1")" = "(true,)" ]
+}
+
 # Prints the bus name of the program's item: of the items the watcher lists, the one whose
 # connection belongs to the program's process (a host may register items of its own).
 e2e_sni_item() {

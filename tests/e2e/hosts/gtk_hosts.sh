@@ -138,11 +138,6 @@ e2e_host_menu_open_xfce() { e2e_gtk_hosts_menu wrapper-2.0 >/dev/null; }
 # ---------------------------------------------------------------------------------------------
 # snitray: gtk-sni-tray-standalone with status-notifier-watcher
 
-e2e_gtk_hosts_bus_has() {
-    [ "$(e2e_bus_call org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "$1")" = "(true,)" ]
-}
-
 e2e_gtk_hosts_snitray_drawn() { [ -n "$(e2e_gtk_hosts_windows gtk-sni-tray-standalone)" ]; }
 
 e2e_host_start_snitray() {
@@ -150,7 +145,7 @@ e2e_host_start_snitray() {
     e2e_start_desktop_session
     status-notifier-watcher >>"$E2E_TMP/sni-watcher.log" 2>&1 &
     e2e_track $!
-    e2e_poll 30 e2e_gtk_hosts_bus_has org.kde.StatusNotifierWatcher ||
+    e2e_poll 30 e2e_bus_has org.kde.StatusNotifierWatcher ||
         e2e_fail "status-notifier-watcher did not take its name on the bus"
     gtk-sni-tray-standalone --top --end --size 24 >>"$E2E_TMP/sni-tray.log" 2>&1 &
     e2e_track $!
