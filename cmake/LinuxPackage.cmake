@@ -63,10 +63,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
-# The Qt libraries come from the program's own links; libvlc and its modules are loaded at run
-# time, so they are named here: the X11 screen capture is in vlc-plugin-access-extra, the encoders
-# and the MPEG-TS and UDP output in vlc-plugin-base, Qt's X11 platform plugin in qt6-qpa-plugins.
+# The Qt and PipeWire libraries come from the program's own links; libvlc and its modules are
+# loaded at run time, so they are named here: the X11 screen capture is in vlc-plugin-access-extra,
+# the encoders and the MPEG-TS and UDP output in vlc-plugin-base. So are Qt's platform plugins:
+# X11's in qt6-qpa-plugins, Wayland's (for a session without XWayland) in qt6-wayland.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libvlc5, vlc-plugin-base, vlc-plugin-access-extra, qt6-qpa-plugins")
+    "libvlc5, vlc-plugin-base, vlc-plugin-access-extra, qt6-qpa-plugins, qt6-wayland")
 include(CPack)

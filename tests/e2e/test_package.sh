@@ -19,7 +19,8 @@ deb=$(ls "$E2E_TMP"/deb/bfdeskcast_*_*.deb 2>/dev/null)
 
 depends=$(dpkg-deb -f "$deb" Depends)
 e2e_log "Depends: $depends"
-for package in libvlc5 vlc-plugin-base vlc-plugin-access-extra qt6-qpa-plugins libqt6widgets6; do
+for package in libvlc5 vlc-plugin-base vlc-plugin-access-extra qt6-qpa-plugins qt6-wayland \
+    libpipewire-0.3-0 libqt6widgets6; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || e2e_fail "the package does not depend on $package"
 done
 (cd "$E2E_TMP/deb" && apt-get install --simulate "./$(basename "$deb")") >"$E2E_TMP/apt.log" 2>&1 ||
