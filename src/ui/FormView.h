@@ -30,6 +30,7 @@ public:
     // another of that kind is not shown.
     virtual void showBox(BoxKind kind, const std::string& message) = 0;
 
-    // A hidden native child window for libvlc's video output, created on the first call.
+    // A hidden native child window for libvlc's video output, created on the first call; 0 where
+    // libvlc cannot draw into the window system's windows, which leaves libvlc to its own.
     virtual std::uintptr_t videoWindow() = 0;
 };

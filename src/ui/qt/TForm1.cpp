@@ -215,4 +215,7 @@ void TForm1::showBox(BoxKind kind, const std::string& message) {
                             applicationTitle_, QString::fromStdString(message));
 }
 
-std::uintptr_t TForm1::videoWindow() { return playerWindow_->winId(); }
+// libvlc draws only into X11 windows: on any other platform (Wayland) it gets none.
+std::uintptr_t TForm1::videoWindow() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? playerWindow_->winId() : 0;
+}
