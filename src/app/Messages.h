@@ -91,7 +91,8 @@ inline constexpr char kScreenShareFailed[] =
     "The desktop could not share the screen, so the broadcast has not started.";
 inline constexpr char kDesktopSaid[] = "\n\nThe desktop said: ";
 inline constexpr char kScreenShareNoPicture[] =
-    "The desktop shares no picture of the screen, so the broadcast has not started.";
+    "The desktop has shared no picture of the screen, so the broadcast has not started. Some "
+    "desktops share one only once something on the screen changes: click again after that.";
 inline constexpr char kScreenShareEnded[] =
     "The broadcast has stopped: the desktop stopped sharing the screen.";
 // Followed by the destination in quotes.

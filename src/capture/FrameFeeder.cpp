@@ -117,11 +117,13 @@ std::optional<FrameFeeder::Picture> FrameFeeder::take() {
     std::unique_lock<std::mutex> held(lock_);
     const auto tick = std::chrono::duration_cast<FeederClock::TimePoint::duration>(
         std::chrono::duration<double>(1.0 / fps_));
+    // Signed: an unsigned count would make every moment before the due one look far behind.
+    const auto ticks = static_cast<std::int64_t>(counts_.ticks);
     const auto now = clock_.now();
-    if (counts_.ticks == 0) start_ = now;
-    auto due = start_ + tick * counts_.ticks;
+    if (ticks == 0) start_ = now;
+    auto due = start_ + tick * ticks;
     if (now - due > kFarBehind) {
-        start_ = now - tick * counts_.ticks;
+        start_ = now - tick * ticks;
         due = now;
     }
     while (!ended_ && clock_.now() < due) clock_.waitUntil(held, wake_, due);
