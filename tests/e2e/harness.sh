@@ -686,6 +686,14 @@ e2e_sni_property() {
         org.kde.StatusNotifierItem "$1"
 }
 
+# A click on the icon, as a host that draws it passes it on.
+e2e_sni_activate() {
+    local item
+    item=$(e2e_sni_item) || e2e_fail "the program has no item to activate"
+    e2e_bus_call "$item" /StatusNotifierItem org.kde.StatusNotifierItem.Activate 0 0 >/dev/null ||
+        e2e_fail "cannot activate the program's item"
+}
+
 # The tooltip's title: the hint.
 e2e_sni_hint() {
     e2e_sni_property ToolTip | sed -n "s/^(<('[^']*', @\?a(iiay) \[[^]]*\], '\([^']*\)'.*/\1/p"

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The program's tray pictures on the screen of $DISPLAY, as a tray host draws them: scaled
+"""The program's tray pictures on the screen of $DISPLAY, or of the Wayland desktop
+$WAYLAND_DISPLAY where there is no X display (through grim), as a tray host draws them: scaled
 smoothly to the host's size, over the host's background. One process and one look at the screen
 for each question, instead of a chain of ImageMagick runs.
 
@@ -17,6 +18,7 @@ Scaled pictures are kept in the folder CACHE. Needs Debian's python3-xlib and py
 /usr/bin/python3).
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -37,6 +39,12 @@ NEXT_DIFFERS_MORE = 30 / 256
 
 
 def screen(x, y, width, height):
+    if not os.environ.get("DISPLAY") and os.environ.get("WAYLAND_DISPLAY"):
+        ppm = subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {width}x{height}", "-"],
+                             check=True, capture_output=True).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        return np.frombuffer(ppm, np.uint8, width * height * 3, header.end()).reshape(
+            height, width, 3).astype(np.int16)
     raw = open_display().screen().root.get_image(x, y, width, height, X.ZPixmap,
                                                    0xFFFFFFFF).data
     return np.frombuffer(raw, np.uint8).reshape(height, width, 4)[:, :, 2::-1].astype(np.int16)

@@ -81,14 +81,14 @@ e2e_sway_start_compositor() {
     e2e_start_desktop_session
     local config="$E2E_TMP/sway.conf" line
     {
-        echo "output $E2E_SWAY_OUTPUT resolution ${E2E_SWAY_WIDTH}x$E2E_SWAY_HEIGHT position 0 0 bg $E2E_SWAY_BACKGROUND solid_color"
+        echo "output $E2E_SWAY_OUTPUT resolution ${E2E_SWAY_WIDTH}x$E2E_SWAY_HEIGHT" \
+            "position 0 0 bg $E2E_SWAY_BACKGROUND solid_color"
         echo "default_border none"
         echo "xwayland disable"
         for line in "$@"; do echo "$line"; done
     } >"$config"
-    # The desktop's own socket names only; no display of the machine's.
-    env -u DISPLAY -u WAYLAND_DISPLAY WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-        WLR_RENDERER=pixman sway -c "$config" >>"$E2E_TMP/sway.log" 2>&1 &
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$config" >>"$E2E_TMP/sway.log" 2>&1 &
     E2E_SWAY_PID=$!
     e2e_track "$E2E_SWAY_PID"
     e2e_poll 30 e2e_sway_socket >/dev/null || e2e_fail "sway made no Wayland socket"
@@ -113,7 +113,8 @@ e2e_sway_output_active() {
 # PipeWire, and WirePlumber to connect the streams.
 e2e_sway_start_pipewire() {
     pipewire >>"$E2E_TMP/pipewire.log" 2>&1 &
-    e2e_track $!
+    E2E_PIPEWIRE_PID=$!
+    e2e_track "$E2E_PIPEWIRE_PID"
     e2e_poll 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" || e2e_fail "PipeWire made no socket"
     wireplumber >>"$E2E_TMP/wireplumber.log" 2>&1 &
     E2E_WIREPLUMBER_PID=$!
@@ -182,8 +183,8 @@ e2e_sway_show_window() {
         >>"$E2E_TMP/colour-window.log" 2>&1 &
     E2E_WINDOW_PID=$!
     e2e_track "$E2E_WINDOW_PID"
-    e2e_poll 30 e2e_sway_screen_shows "$x" "$y" "$colour" ||
-        e2e_fail "the screen shows $(e2e_sway_screen_at "$x" "$y") at $x,$y, not the window's $colour"
+    e2e_poll 30 e2e_sway_screen_shows "$x" "$y" "$colour" || e2e_fail \
+        "the screen shows $(e2e_sway_screen_at "$x" "$y") at $x,$y, not the window's $colour"
 }
 
 # "R G B" of the point X,Y of the Wayland screen.
@@ -200,7 +201,7 @@ e2e_picture_colours() {
     local width=$1 height=$2
     timeout 40 ffmpeg -nostdin -v error -probesize 100000 -analyzeduration 500000 \
         -skip_frame nokey -i "$E2E_UDP_URL" -frames:v 1 \
-        -vf "scale=$width:$height:flags=area" -f rawvideo -pix_fmt rgb24 - \
+        -vf "format=rgb24,scale=$width:$height:flags=area" -f rawvideo - \
         2>>"$E2E_TMP/ffmpeg.log" | od -An -v -tu1 | xargs -n 3 | grep .
 }
 
@@ -236,13 +237,13 @@ e2e_expect_picture_colours() {
     e2e_log "$what: the broadcast shows $E2E_PICTURE"
 }
 
-# Pictures per second in the video of what arrives at the group within SECONDS.
+# Pictures per second in the video that arrives at the group within SECONDS.
 e2e_pictures_per_second() {
-    e2e_receive "$1"
+    local seconds=$1
+    e2e_receive "$seconds"
     ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 \
-        "$E2E_TMP/received" 2>>"$E2E_TMP/ffprobe.log" | cut -d, -f1 | grep -E '^[0-9.]+$' | sort -n |
-        awk 'NR == 1 { first = $1 } { last = $1 } END {
-            if (NR > 1 && last > first) printf "%.2f\n", (NR - 1) / (last - first); else print 0 }'
+        "$E2E_TMP/received" 2>>"$E2E_TMP/ffprobe.log" |
+        awk -v seconds="$seconds" '/^([0-9]|N\/A)/ { n++ } END { printf "%.1f\n", n / seconds }'
 }
 
 # Prints the id of the Wayland window of process PID titled NAME, as sway lists it.
@@ -259,4 +260,20 @@ for node in nodes(json.load(sys.stdin)):
         break
 else:
     sys.exit(1)' "$1" "$2"
+}
+
+# ---------------------------------------------------------------------------------------------
+# swaybar: sway's own bar as the tray host of a desktop without X. Its tray draws the
+# StatusNotifierItems' icons (16 px, at the right end of a bar at the top), and it is the bus's
+# StatusNotifierWatcher too. The headless desktop has no pointer: the test clicks with the item's
+# Activate over D-Bus, as the bar passes a click on.
+
+e2e_host_start_swaybar() {
+    e2e_sway_start "bar {" "position top" "workspace_buttons no" "tray_output *" "}"
+    e2e_poll 30 e2e_sni_host_registered || e2e_fail "swaybar registered no StatusNotifierHost"
+}
+
+e2e_host_icon_swaybar() {
+    e2e_sni_item >/dev/null || return 1
+    e2e_find_icon 0 0 "$E2E_SWAY_WIDTH" 40 16
 }
