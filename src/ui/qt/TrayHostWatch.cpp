@@ -93,7 +93,8 @@ void TrayHostWatch::report(Protocol protocol) {
     QTimer::singleShot(kNewHostMilliseconds, this, [this, protocol] { emit found(protocol); });
 }
 
-// An XEmbed tray owns the manager selection of its screen.
+// An XEmbed tray owns the manager selection of its screen. Qt on Wayland has no X connection to
+// ask, and no XEmbed tray can serve it.
 bool TrayHostWatch::xembedHostPresent() const {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* display = x11 ? x11->display() : nullptr;
