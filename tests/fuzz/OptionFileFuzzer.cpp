@@ -3,6 +3,8 @@
 // the program relies on:
 // - every option handed to libvlc is valid UTF-8;
 // - splitting into lines loses nothing but the part of a line past the length limit;
+// - the screen lines that a capture of the program's own reads give a sane rate and an area on
+//   the monitor, and every other line reaches libvlc unchanged and in order;
 // - a text made only of Windows-1252 characters, with CR LF line breaks, that does not save as
 //   bytes beginning with a byte-order mark, saves, loads and saves again to the same bytes.
 // Anything else the sanitizers catch.
@@ -17,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/CaptureSettings.h"
+#include "capture/FrameFeeder.h"
 #include "options/OptionFile.h"
 #include "options/OptionList.h"
 #include "text/UnicodeText.h"
@@ -82,6 +86,31 @@ bool beginsWithByteOrderMark(std::string_view bytes) {
            bytes.rfind("\xEF\xBB\xBF", 0) == 0;
 }
 
+void checkCaptureSettings(const std::vector<std::u16string>& optionLines) {
+    const auto settings = CaptureSettings::fromOptionLines(optionLines);
+    require(settings.fps > 0 && settings.fps <= CaptureSettings::kMaxFps, "a rate out of range");
+    std::size_t next = 0;
+    for (const auto& line : settings.otherLines) {
+        while (next < optionLines.size() && optionLines[next] != line) ++next;
+        require(next < optionLines.size(), "a line for libvlc that was not given, or out of order");
+        ++next;
+    }
+    // A small monitor, so that most areas touch its edges; its frames in a feeder.
+    constexpr int kWidth = 7, kHeight = 5;
+    const auto covered = settings.area.within(kWidth, kHeight);
+    require(covered.empty() || (covered.x >= 0 && covered.y >= 0 &&
+                                covered.x + covered.width <= kWidth &&
+                                covered.y + covered.height <= kHeight),
+            "an area that reaches off the monitor");
+    const std::vector<std::uint8_t> pixels(kWidth * kHeight * 4, 0x80);
+    FrameFeeder feeder(settings.fps, settings.area);
+    const auto stored = feeder.put(pixels.data(), kWidth, kHeight, kWidth * 4,
+                                   FrameFeeder::PixelOrder::Rgbx);
+    require((stored == FrameFeeder::Stored::OffArea) == covered.empty(),
+            "the feeder and the area disagree on what lies on the monitor");
+    feeder.put(pixels.data(), 3, 2, 12, FrameFeeder::PixelOrder::Bgrx);
+}
+
 void checkOptionList(const std::u16string& text) {
     const std::vector<std::u16string> lines = OptionList(text).lines();
     std::u16string joined;
@@ -96,6 +125,11 @@ void checkOptionList(const std::u16string& text) {
             require(isValidUtf8(UnicodeText::toUtf8(line)), "an option for libvlc is not UTF-8");
         }
     }
+    std::vector<std::u16string> optionLines;
+    for (const auto& line : lines) {
+        if (!OptionList::isCommentLine(line)) optionLines.push_back(line);
+    }
+    checkCaptureSettings(optionLines);
     const bool endsWithBreak = text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0;
     if (endsWithBreak && !lines.empty()) joined += u"\r\n";
     require(cut || joined == text, "the lines do not make up the text");
