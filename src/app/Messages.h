@@ -108,9 +108,10 @@ inline constexpr char kOptionFileTooLargeLimit[] = " bytes, more than the ";
 inline constexpr char kOptionFileTooLargeEnd[] =
     " that BFDeskcast reads at start. The file was left as it was";
 inline constexpr char kWaylandCapture[] =
-    "Screen capture on Wayland shows only the windows of X11 programs, not the whole desktop. "
-    "To broadcast the whole desktop, log in to an X11 session (choose \"on Xorg\" at the login "
-    "screen).";
+    "This desktop does not share its screen, and screen capture on Wayland shows only the windows "
+    "of X11 programs, not the whole desktop. To broadcast the whole desktop, install the "
+    "desktop's screen sharing (xdg-desktop-portal and its backend for this desktop), or log in to "
+    "an X11 session (choose \"on Xorg\" at the login screen).";
 // The Linux program's answers to its arguments; the help follows the usage line.
 inline constexpr char kUsage[] = "Usage: bfdeskcast [--help | --version]\n";
 inline constexpr char kHelp[] =

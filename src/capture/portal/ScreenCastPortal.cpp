@@ -85,13 +85,30 @@ void ScreenCastPortal::close() {
     answers_ = {};
 }
 
+// The portals of a desktop without a screen-sharing backend answer that they have no such
+// interface; portals that cannot even start are as good as none.
 void ScreenCastPortal::readProperties() {
-    call(QStringLiteral("GetAll"), {kScreenCast}, [this](const QDBusMessage& reply) {
-        const auto properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
-        version_ = properties.value(QStringLiteral("version")).toUInt();
-        cursorModes_ = properties.value(QStringLiteral("AvailableCursorModes")).toUInt();
-        createSession();
-    });
+    call(
+        QStringLiteral("GetAll"), {kScreenCast},
+        [this](const QDBusMessage& reply) {
+            const auto properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+            version_ = properties.value(QStringLiteral("version")).toUInt();
+            cursorModes_ = properties.value(QStringLiteral("AvailableCursorModes")).toUInt();
+            if (version_ == 0) return tell(answers_.unavailable);
+            createSession();
+        },
+        [this](const QDBusMessage& error) {
+            static const QStringList kNoScreenSharing{
+                QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                QStringLiteral("org.freedesktop.DBus.Error.Spawn.ChildExited"),
+                QStringLiteral("org.freedesktop.DBus.Error.Spawn.Failed")};
+            if (kNoScreenSharing.contains(error.errorName())) return tell(answers_.unavailable);
+            tell(answers_.failed, error.errorMessage());
+        });
 }
 
 void ScreenCastPortal::createSession() {
@@ -175,9 +192,10 @@ void ScreenCastPortal::ask(const QString& method, QList<QVariant> arguments, QVa
 }
 
 // An asynchronous call of the ScreenCast interface (or of its properties, for GetAll); an error
-// ends the whole question with D-Bus's words.
+// ends the whole question with D-Bus's words, unless `onError` takes it.
 void ScreenCastPortal::call(const QString& method, const QList<QVariant>& arguments,
-                            std::function<void(const QDBusMessage& reply)> next) {
+                            std::function<void(const QDBusMessage& reply)> next,
+                            std::function<void(const QDBusMessage& error)> onError) {
     const QString interface = method == QStringLiteral("GetAll")
                                   ? QStringLiteral("org.freedesktop.DBus.Properties")
                                   : kScreenCast;
@@ -186,12 +204,13 @@ void ScreenCastPortal::call(const QString& method, const QList<QVariant>& argume
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
     const auto generation = generation_;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, generation, next](QDBusPendingCallWatcher*) {
+            [this, watcher, generation, next, onError](QDBusPendingCallWatcher*) {
                 watcher->deleteLater();
                 if (generation != generation_) return;
                 const QDBusMessage reply = watcher->reply();
                 if (reply.type() == QDBusMessage::ErrorMessage) {
                     dropRequest();
+                    if (onError) return onError(reply);
                     tell(answers_.failed, reply.errorMessage());
                     return;
                 }

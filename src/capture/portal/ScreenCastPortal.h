@@ -19,9 +19,11 @@ class ScreenCastPortal : public QObject {
 public:
     static inline const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 
-    // Exactly one of the first three follows open(), unless close() comes first; `closed` may
+    // Exactly one of the first four follows open(), unless close() comes first; `closed` may
     // follow `started`.
     struct Answers {
+        // The desktop's portals have no screen sharing (no backend of this desktop offers it).
+        std::function<void()> unavailable;
         // `pipeWireRemote` is a descriptor that the receiver owns.
         std::function<void(int pipeWireRemote, quint32 node, QString restoreToken)> started;
         std::function<void()> refused;
@@ -52,7 +54,8 @@ private:
     void openPipeWireRemote();
     void ask(const QString& method, QList<QVariant> arguments, QVariantMap options, Step next);
     void call(const QString& method, const QList<QVariant>& arguments,
-              std::function<void(const QDBusMessage& reply)> next);
+              std::function<void(const QDBusMessage& reply)> next,
+              std::function<void(const QDBusMessage& error)> onError = nullptr);
     void dropRequest();
 
     QDBusConnection bus_ = QDBusConnection::sessionBus();
