@@ -140,8 +140,9 @@ e2e_sway_start_wlr_backend() {
         e2e_fail "xdg-desktop-portal-wlr did not take its name on the bus"
 }
 
-# The stand-in backend (wayland/portal_standin.cpp) with its answers to SelectSources and Start;
-# a stand-in already running is ended first. The portal's frontend finds only this backend.
+# The stand-in backend (wayland/portal_standin.cpp) with its arguments: the answers to
+# SelectSources and Start, and "held" for a Start answered at e2e_sway_release_standin. A
+# stand-in already running is ended first. The portal's frontend finds only this backend.
 e2e_sway_start_standin() {
     [ -n "${E2E_STANDIN_PID:-}" ] && e2e_stop_pid "$E2E_STANDIN_PID"
     export XDG_DESKTOP_PORTAL_DIR="$E2E_TMP/portals"
@@ -149,12 +150,14 @@ e2e_sway_start_standin() {
     printf '%s\n' "[portal]" "DBusName=org.freedesktop.impl.portal.desktop.standin" \
         "Interfaces=org.freedesktop.impl.portal.ScreenCast;" "UseIn=sway" \
         >"$XDG_DESKTOP_PORTAL_DIR/standin.portal"
-    "$(e2e_sway_part portal_standin)" "$1" "$2" >>"$E2E_TMP/standin.log" 2>&1 &
+    "$(e2e_sway_part portal_standin)" "$@" >>"$E2E_TMP/standin.log" 2>&1 &
     E2E_STANDIN_PID=$!
     e2e_track "$E2E_STANDIN_PID"
     e2e_poll 30 e2e_bus_has org.freedesktop.impl.portal.desktop.standin ||
         e2e_fail "the stand-in portal did not take its name on the bus"
 }
+
+e2e_sway_release_standin() { kill -USR1 "$E2E_STANDIN_PID" || e2e_fail "no stand-in portal"; }
 
 # The portal's frontend, after its backend: a backend that the frontend had to start itself would
 # get the bus's environment.

@@ -2,18 +2,23 @@
 // no. xdg-desktop-portal finds it through a .portal file in $XDG_DESKTOP_PORTAL_DIR and stays the
 // frontend the program talks to, so the program sees the portal's own Request/Response traffic.
 //
-//   portal_standin SELECT_ANSWER START_ANSWER
+//   portal_standin SELECT_ANSWER START_ANSWER [held]
 //
 // Each answer is the response code given to that call (0 goes on to the next step, 1 is the
-// user's refusal, 2 any other end) or "error" for a D-Bus error instead of an answer.
-// CreateSession always succeeds.
+// user's refusal, 2 any other end) or "error" for a D-Bus error instead of an answer. With
+// "held", Start is answered only once the stand-in gets SIGUSR1, as by a user who takes their
+// time over the desktop's question. CreateSession always succeeds.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 // The backend's side of a session, which the frontend closes when its client does.
 class Session : public QObject {
@@ -33,6 +38,10 @@ private:
     QString path_;
 };
 
+volatile std::sig_atomic_t released = 0;
+
+extern "C" void release(int) { released = 1; }
+
 class ScreenCastStandIn : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.impl.portal.ScreenCast")
@@ -42,8 +51,10 @@ class ScreenCastStandIn : public QObject, protected QDBusContext {
     Q_PROPERTY(uint version READ version)
 
 public:
-    ScreenCastStandIn(QString selectAnswer, QString startAnswer)
-        : selectAnswer_(std::move(selectAnswer)), startAnswer_(std::move(startAnswer)) {}
+    ScreenCastStandIn(QString selectAnswer, QString startAnswer, bool startHeld)
+        : selectAnswer_(std::move(selectAnswer)),
+          startAnswer_(std::move(startAnswer)),
+          startHeld_(startHeld) {}
 
     uint availableSourceTypes() const { return 3; }
     uint availableCursorModes() const { return 7; }
@@ -61,23 +72,36 @@ public slots:
 
     uint SelectSources(const QDBusObjectPath&, const QDBusObjectPath&, const QString&,
                        const QVariantMap&, QVariantMap& results) {
-        return answer("SelectSources", selectAnswer_, results);
+        return answer("SelectSources", selectAnswer_, false, results);
     }
 
     uint Start(const QDBusObjectPath&, const QDBusObjectPath&, const QString&, const QString&,
                const QVariantMap&, QVariantMap& results) {
-        return answer("Start", startAnswer_, results);
+        return answer("Start", startAnswer_, startHeld_, results);
     }
 
 private:
-    uint answer(const char* call, const QString& given, QVariantMap& results) {
+    uint answer(const char* call, const QString& given, bool held, QVariantMap& results) {
         log(call, given);
         results.clear();
-        if (given == "error") {
-            sendErrorReply(QDBusError::AccessDenied, "the stand-in refuses with an error");
+        if (given != "error" && !held) return given.toUInt();
+        setDelayedReply(true);
+        const QDBusMessage reply =
+            given == "error"
+                ? message().createErrorReply(QDBusError::AccessDenied, "the stand-in refuses")
+                : message().createReply({given.toUInt(), QVariantMap()});
+        if (!held) {
+            QDBusConnection::sessionBus().send(reply);
             return 0;
         }
-        return given.toUInt();
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, reply] {
+            if (!released) return;
+            QDBusConnection::sessionBus().send(reply);
+            poll->deleteLater();
+        });
+        poll->start(50);
+        return 0;
     }
 
     static void log(const char* call, const QString& answer) {
@@ -87,15 +111,18 @@ private:
 
     QString selectAnswer_;
     QString startAnswer_;
+    bool startHeld_;
 };
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SELECT_ANSWER START_ANSWER\n", argv[0]);
+    const bool held = argc == 4 && std::strcmp(argv[3], "held") == 0;
+    if (argc != 3 && !held) {
+        std::fprintf(stderr, "usage: %s SELECT_ANSWER START_ANSWER [held]\n", argv[0]);
         return 2;
     }
-    ScreenCastStandIn standIn(argv[1], argv[2]);
+    std::signal(SIGUSR1, release);
+    ScreenCastStandIn standIn(argv[1], argv[2], held);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject("/org/freedesktop/portal/desktop", &standIn,
                             QDBusConnection::ExportAllSlots |
