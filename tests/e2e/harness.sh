@@ -49,6 +49,10 @@ e2e_keep_evidence() {
         timeout 10 import -window root "$folder/screen.png" 2>/dev/null &&
             echo "screenshot: $folder/screen.png" >&2
     fi
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        timeout 10 grim "$folder/wayland-screen.png" 2>/dev/null &&
+            echo "screenshot of the Wayland desktop: $folder/wayland-screen.png" >&2
+    fi
     local log
     for log in "$E2E_TMP"/*.log; do
         [ -s "$log" ] || continue
