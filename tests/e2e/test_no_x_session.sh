@@ -36,8 +36,8 @@ e2e_poll 30 eval '[ "$(name_owner)" = "$first" ]' ||
 expect_box "$first" "no notification area"
 close_windows_of "$first"
 
-# No notification area of the machine's packages runs on Wayland (gtk-sni-tray's panel needs X),
-# so the watcher is registered as its own host: Qt then serves the icon over D-Bus.
+# A host that only registers, so that what is checked is the icon's item on the bus; the sway bar
+# drawing it is test_wayland_no_display's.
 status-notifier-watcher >>"$E2E_TMP/watcher.log" 2>&1 &
 e2e_track $!
 e2e_poll 30 e2e_bus_has org.kde.StatusNotifierWatcher || e2e_fail "the watcher did not start"
