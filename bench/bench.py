@@ -4,6 +4,12 @@ and against ffmpeg's x11grab with the same chain, interleaved run by run, on a p
 moving content, in a network namespace of its own where the multicast group is routed over
 loopback. Also measures the README's recipes and the start with long option lists.
 
+With `--wayland` it compares instead the program's two capture paths, interleaved run by run:
+X11 (libvlc's screen capture on the Xvfb) and Wayland (the ScreenCast portal and PipeWire on a
+headless sway, wayland_desk.py), each with the same moving content, on the default lines and on
+the fastest start set at 6 pictures a second, and X11 on that set with libvlc's default capture
+buffer, which the Wayland path's input keeps whatever the lines say.
+
 Prints the table, and writes results.json, results.md and the logs to --out. `--smoke` makes one
 short run and fails unless every figure came out. The README's "Performance" section says what
 each figure is."""
@@ -23,9 +29,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import paths_report  # noqa: E402
 import recipes  # noqa: E402
 import report  # noqa: E402
-from processes import Processes, Usage, now_ns, poll_until  # noqa: E402
+from processes import GroupUsage, Processes, Usage, now_ns, poll_until  # noqa: E402
 from senders import BareSender, FfmpegSender, ProgramSender  # noqa: E402
 from stream import (LOW_DELAY_INPUT, LiveDecoder, Record, TransportStream, VlcWatcher,  # noqa
                     decoded_rows, flip_latencies)
@@ -37,6 +44,15 @@ REQUIRED_TOOLS = ("Xvfb", "trayer", "ffmpeg", "unshare", "ip")
 # Latencies beyond this come from a misread flip row, not from a sender.
 LATENCY_CEILING_MS = 20000
 URL = f"udp://@{GROUP}:{PORT}"
+# The user the benchmark runs as inside its namespaces: sway refuses root.
+UNPRIVILEGED = 65534
+# The option sets both capture paths are compared on: the default lines, and a set without the
+# capture's buffer (:live-caching=0), which libvlc's memory input (the Wayland path's) does not
+# read: it keeps a fixed 300 ms (DEFAULT_PTS_DELAY).
+COMPARED_SETS = ["default@6", "fastest start 6"]
+# That set on X11 with the buffer the memory input keeps: what is left between the paths is not
+# the buffer's.
+BUFFERED_SET = "fastest start 6, live-caching=300"
 
 
 def ffplay_decoder(input_flags):
@@ -107,6 +123,9 @@ class Timing:
         self.second_start = 0.5 if smoke else 2
         self.first_datagram = 30
         self.long_list_start = 15 if smoke else 120
+        # The still screen in the comparison of capture paths: pictures in flight drain first.
+        self.still_settle = 2
+        self.still = 3 if smoke else 6
 
 
 class Bench:
@@ -160,8 +179,10 @@ class Bench:
             return last is not None and now_ns() - last >= self.timing.quiet * 1e9
         return poll_until(20, quiet)
 
-    def session(self, sender, label, lines, idle=False, watch=LOW_DELAY_FFPLAY):
-        """One broadcast: start, steady state, stop, a second start, exit. Returns its figures."""
+    def session(self, sender, label, lines, idle=False, watch=LOW_DELAY_FFPLAY, screen=None):
+        """One broadcast: start, steady state, stop, a second start, exit. Returns its figures.
+        With `screen`, the desktop the sender captures (the comparison of capture paths): that
+        desktop's CPU beside the sender's, and a spell of still screen after the steady state."""
         folder = self._session_folder(f"{sender.name}-{label}")
         what = f"{sender.name} {label}"
         figures = {}
@@ -174,8 +195,12 @@ class Bench:
             started = sender.start()
             figures["start_ms"] = self._until_first(record, started, what)
             time.sleep(self.timing.warm_up)
-            steady, window = self._steady(sender.pid)
+            steady, window = self._steady(sender.pid, screen)
             figures.update(steady)
+            still_window = None
+            if screen:
+                still, still_window = self._still(sender.pid, screen)
+                figures.update(still)
             stopped = sender.stop()
             if not self._wait_quiet(record):
                 raise RuntimeError(f"{what}: datagrams kept arriving after the stop")
@@ -192,7 +217,8 @@ class Bench:
             sender.close()
             pictures = self._stop_receiver(receiver, decoder)
         figures.update(self._stream_figures(folder, record.refresh(), window,
-                                            (started, stopped, restarted), pictures))
+                                            (started, stopped, restarted), pictures,
+                                            (screen or self.desk).flips(), still_window))
         figures["cpu_ms_per_picture"] = (figures["cpu_s_per_s"] / figures["frames_per_s"] * 1e3
                                          if figures["frames_per_s"] else None)
         with open(os.path.join(folder, "figures.json"), "w") as out:
@@ -213,24 +239,56 @@ class Bench:
             raise RuntimeError(f"{what}: nothing arrived after the start")
         return (first - requested) / 1e6
 
-    def _steady(self, pid):
-        """CPU and memory over the steady window, and the window."""
+    def _steady(self, pid, screen=None):
+        """CPU and memory over the steady window, and the window; with `screen`, the CPU of its
+        desktop side and of the content's drawer too."""
         usage = Usage(pid)
         cpu, began = usage.cpu_seconds(), now_ns()
+        # Each part with what it started: the bus daemon with the services it activated.
+        desktop = {name: GroupUsage([pid]) for name, pid in screen.desktop_pids().items()} \
+            if screen else None
+        drawer = Usage(screen.drawer_pid()) if screen else None
+        drawn = drawer.cpu_seconds() if screen else None
         rss = []
         end = time.monotonic() + self.timing.measure
         while time.monotonic() < end:
             rss.append(usage.rss_mib())
             time.sleep(0.2)
         ended = now_ns()
-        return {
-            "cpu_s_per_s": (usage.cpu_seconds() - cpu) / ((ended - began) / 1e9),
+        seconds = (ended - began) / 1e9
+        figures = {
+            "cpu_s_per_s": (usage.cpu_seconds() - cpu) / seconds,
             "rss_median_mib": statistics.median(rss),
             "rss_peak_mib": max(max(rss), usage.peak_rss_mib()),
-        }, (began, ended)
+        }
+        if screen:
+            figures["desktop_parts_cpu_s_per_s"] = {name: part.cpu_seconds() / seconds
+                                                    for name, part in desktop.items()}
+            figures["desktop_cpu_s_per_s"] = sum(figures["desktop_parts_cpu_s_per_s"].values())
+            figures["total_cpu_s_per_s"] = figures["cpu_s_per_s"] + figures["desktop_cpu_s_per_s"]
+            figures["drawer_cpu_s_per_s"] = (drawer.cpu_seconds() - drawn) / seconds
+        return figures, (began, ended)
 
-    def _stream_figures(self, folder, datagrams, window, moments, pictures):
-        """Rates over the steady window; latencies from it to the stop."""
+    def _still(self, pid, screen):
+        """CPU of the sender and of the desktop side while the screen is still, once the
+        pictures of the moving screen have left; the window."""
+        screen.still()
+        try:
+            time.sleep(self.timing.still_settle)
+            usage = Usage(pid)
+            cpu, began = usage.cpu_seconds(), now_ns()
+            desktop = GroupUsage(screen.desktop_pids().values())
+            time.sleep(self.timing.still)
+            ended = now_ns()
+            seconds = (ended - began) / 1e9
+            return {"still_cpu_s_per_s": (usage.cpu_seconds() - cpu) / seconds,
+                    "still_desktop_cpu_s_per_s": desktop.cpu_seconds() / seconds}, (began, ended)
+        finally:
+            screen.moving()
+
+    def _stream_figures(self, folder, datagrams, window, moments, pictures, flips,
+                        still_window=None):
+        """Rates over the steady window (and the still one); latencies from it to the stop."""
         began, ended = window
         started, stopped, restarted = moments
         seconds = (ended - began) / 1e9
@@ -241,7 +299,6 @@ class Bench:
         whole = TransportStream(first_run)
         second = TransportStream(second_run)
         continuity = whole.continuity_errors + second.continuity_errors
-        flips = self.desk.flips()
         output, decoded = pictures
         seen_live = [(t, code) for t, code in output if began <= t < stopped]
         rows = decoded_rows(folder, first_run)
@@ -261,7 +318,13 @@ class Bench:
                 if began <= first < stopped]
         first_decoded = next((t for t, _ in decoded if started <= t < restarted), None)
         first_out = next((t for t, _ in output if started <= t < restarted), None)
-        return {
+        still = {}
+        if still_window:
+            still_began, still_ended = still_window
+            still_pictures = TransportStream([d for d in first_run
+                                              if still_began <= d[0] < still_ended]).video_pes
+            still["still_frames_per_s"] = len(still_pictures) / ((still_ended - still_began) / 1e9)
+        return still | {
             "start_decoded_ms": None if first_decoded is None else (first_decoded - started) / 1e6,
             "start_output_ms": None if first_out is None else (first_out - started) / 1e6,
             "glass_decoded_ms": statistics.median(glass_decoded) if glass_decoded else None,
@@ -350,6 +413,50 @@ class Bench:
                     break  # one start that sends nothing within the limit is answer enough
         return results
 
+    def run_paths(self):
+        """The two capture paths, each session on the one desktop while the other's content
+        stands still, so that neither desktop's drawing loads the other's figures."""
+        from wayland_desk import WaylandDesk
+        from desk import SCREEN
+        wayland = WaylandDesk(self.folder, self.args.tools, self.args.shim, SCREEN,
+                              self.processes)
+        paths = [
+            (ProgramSender(self.args.program, self.desk, self.processes, name="x11"), self.desk),
+            (ProgramSender(self.args.program, self.desk, self.processes, name="wayland",
+                           session=wayland.program_environment()), wayland),
+        ]
+        lines_of = dict([(report.contender_label(6), recipes.default_at(6))] +
+                        [(name, lines) for name, _, lines in recipes.RECIPES])
+        lines_of[BUFFERED_SET] = [":live-caching=300" if line == ":live-caching=0" else line
+                                  for line in lines_of["fastest start 6"]]
+        sessions = [(sender, screen, label) for label in COMPARED_SETS
+                    for sender, screen in paths] + [(paths[0][0], paths[0][1], BUFFERED_SET)]
+        results = {"mode": "paths", "runs": [], "paths": [sender.name for sender, _ in paths],
+                   "sets": COMPARED_SETS, "buffered_set": BUFFERED_SET,
+                   "option_lines": {label: lines_of[label]
+                                    for label in COMPARED_SETS + [BUFFERED_SET]}}
+        if self.args.only:
+            sessions = [session for session in sessions
+                        if any(text in f"{session[0].name}/{session[2]}"
+                               for text in self.args.only)]
+        for run in range(self.args.runs):
+            shift = run % len(sessions)
+            figures = {}
+            for sender, screen, label in sessions[shift:] + sessions[:shift]:
+                key = f"{sender.name}/{label}"
+                print(f"run {run + 1}/{self.args.runs}: {key}", file=sys.stderr, flush=True)
+                for _, other in paths:
+                    if other is not screen:
+                        other.still()
+                screen.moving()
+                try:
+                    figures[key] = self.session(sender, label, lines_of[label], screen=screen)
+                except RuntimeError as failure:
+                    print(f"bench: {failure}", file=sys.stderr, flush=True)
+                    figures[key] = {"error": str(failure)}
+            results["runs"].append(figures)
+        return results
+
     def close(self):
         self.processes.stop_all()
 
@@ -374,7 +481,9 @@ def conditions(args):
         "load_average_before": load_average,
         "libvlc": first_line(["dpkg-query", "-W", "-f", "${Version}\n", "libvlc5"]),
         "ffmpeg": first_line(["ffmpeg", "-version"]),
-        "screen": "Xvfb 1024x768x24, scrolling checkerboard and a sweeping bar at 25 Hz",
+        "screen": "Xvfb 1024x768x24, scrolling checkerboard and a sweeping bar at 25 Hz" + (
+            "; headless sway 1.7 at 1024x768 (pixman), the same content in a full-screen Qt "
+            "window, through xdg-desktop-portal-wlr and PipeWire" if args.wayland else ""),
         "runs": args.runs,
         "smoke": args.smoke,
     }
@@ -382,17 +491,35 @@ def conditions(args):
 
 def enter_namespace():
     """Re-runs the benchmark in user, network and PID namespaces of its own: loopback carries
-    the multicast group, nothing leaves the machine, and no process outlives the benchmark."""
-    if os.environ.get("BENCH_IN_NAMESPACE"):
+    the multicast group, nothing leaves the machine, and no process outlives the benchmark. Once
+    the network is set, it runs on as an unprivileged user of a user namespace inside, which is
+    the same user outside (sway refuses root)."""
+    stage = os.environ.get("BENCH_IN_NAMESPACE")
+    if stage == "unprivileged":
+        return
+    if stage == "network":
         for command in (["ip", "link", "set", "lo", "up"],
                         ["ip", "link", "set", "lo", "multicast", "on"],
                         ["ip", "route", "add", "224.0.0.0/4", "dev", "lo"]):
             subprocess.run(command, check=True)
-        return
-    environment = dict(os.environ, BENCH_IN_NAMESPACE="1")
+        os.execvpe("unshare", ["unshare", f"--map-user={UNPRIVILEGED}",
+                               f"--map-group={UNPRIVILEGED}", sys.executable, *sys.argv],
+                   dict(os.environ, BENCH_IN_NAMESPACE="unprivileged"))
+    environment = dict(os.environ, BENCH_IN_NAMESPACE="network")
     # Replaced by unshare, so that whoever ends this process ends the namespace with it.
     os.execvpe("unshare", ["unshare", "--user", "--map-root-user", "--net", "--pid", "--fork",
                            "--kill-child", "--mount-proc", sys.executable, *sys.argv], environment)
+
+
+def private_home(folder):
+    """Home and XDG folders of the benchmark's own, for everything it starts (PipeWire and
+    WirePlumber keep state there); the real home is the same user's outside the namespace."""
+    home = os.path.join(folder, "home")
+    os.environ["HOME"] = home
+    for variable, below in (("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
+                            ("XDG_STATE_HOME", ".local/state"), ("XDG_CACHE_HOME", ".cache")):
+        os.environ[variable] = os.path.join(home, below)
+        os.makedirs(os.environ[variable])
 
 
 def check_tools(args):
@@ -402,6 +529,13 @@ def check_tools(args):
                                    "vlc_watcher")]:
         if not os.access(path, os.X_OK):
             missing.append(path)
+    if args.wayland:
+        from wayland_desk import REQUIRED_TOOLS as WAYLAND_TOOLS
+        missing += [tool for tool in WAYLAND_TOOLS if shutil.which(tool) is None]
+        wayland_motion = os.path.join(args.tools, "wayland_motion")
+        missing += [path for path in (wayland_motion,) if not os.access(path, os.X_OK)]
+        if not os.path.exists("/dev/dri") and not os.path.exists(args.shim):
+            missing.append(args.shim)
     clicker = os.path.join(os.path.dirname(HERE), "tests/e2e/xtest_clicks.py")
     if not os.path.exists(clicker):
         missing.append(clicker)
@@ -428,10 +562,14 @@ def main():
                              "(default 6,12,25; 6 for --smoke); the recipes keep their own")
     parser.add_argument("--only", metavar="TEXT[,TEXT...]", type=lambda text: text.split(","),
                         help="measure only the sessions whose name (such as "
-                             "'program/lowest latency 12') holds one of the texts, and no long "
-                             "option lists")
+                             "'program/lowest latency 12', or 'wayland/default@6' with --wayland) "
+                             "holds one of the texts, and no long option lists")
     parser.add_argument("--smoke", action="store_true",
                         help="one short run; fails unless every figure is produced")
+    parser.add_argument("--wayland", action="store_true",
+                        help="compare the X11 and the Wayland capture paths instead")
+    parser.add_argument("--shim", help="the test suite's xdpw_shm_shim.so, for a machine without "
+                                       "a GPU (default: beside the tools' build folder)")
     parser.add_argument("--watchdog", type=int,
                         help="seconds after which the benchmark gives up (default: by runs)")
     args = parser.parse_args()
@@ -439,12 +577,17 @@ def main():
         args.runs, args.line_runs = 1, 1
     if args.rates is None:
         args.rates = [recipes.RATES[0]] if args.smoke else list(recipes.RATES)
+    if args.watchdog is None and args.wayland:
+        sessions = 2 * len(COMPARED_SETS) + 1
+        args.watchdog = 200 + (60 if args.smoke else 70 * args.runs) * sessions
     if args.watchdog is None:
         sessions = 4 * len(args.rates) + len(recipes.RECIPES) + len(RECEIVERS)
         args.watchdog = (200 + 25 * sessions if args.smoke
                          else 600 + 40 * sessions * args.runs + 400 * args.line_runs)
-    args.program, args.tools, args.out = (os.path.abspath(p) for p in
-                                          (args.program, args.tools, args.out))
+    if args.shim is None:
+        args.shim = os.path.join(os.path.dirname(args.tools), "tests/e2e/wayland/xdpw_shm_shim.so")
+    args.program, args.tools, args.out, args.shim = (
+        os.path.abspath(p) for p in (args.program, args.tools, args.out, args.shim))
     check_tools(args)
     enter_namespace()
 
@@ -453,19 +596,25 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     results = {"conditions": conditions(args)}
     folder = tempfile.mkdtemp(prefix="bfdeskcast-bench.")
+    private_home(folder)
     bench = None
     try:
         bench = Bench(args, folder)
-        results.update(bench.run())
+        results.update(bench.run_paths() if args.wayland else bench.run())
         results["live_decoder_command"] = LiveDecoder.command()
     finally:
         if bench:
             bench.close()
         logs = os.path.join(args.out, "logs")
         shutil.rmtree(logs, ignore_errors=True)
-        shutil.copytree(folder, logs, ignore=shutil.ignore_patterns("*.bin", "app"))
+        # Not the folders that hold sockets, nor the program's copies.
+        shutil.copytree(folder, logs, ignore=shutil.ignore_patterns(
+            "*.bin", "app", "home", "runtime", "wayland-runtime"))
         shutil.rmtree(folder, ignore_errors=True)
 
+    if args.wayland:
+        finish_paths(args, results)
+        return
     report.add_floor_distances(results)
     results["summary"] = report.summarise(results)
     with open(os.path.join(args.out, "results.json"), "w") as out:
@@ -476,6 +625,21 @@ def main():
     print(markdown)
     if args.smoke:
         missing = report.missing_figures(results)
+        if missing:
+            sys.exit("bench: figures not produced: " + ", ".join(missing))
+        print("bench smoke run: every figure produced", file=sys.stderr)
+
+
+def finish_paths(args, results):
+    results["summary"] = paths_report.summarise(results)
+    with open(os.path.join(args.out, "results.json"), "w") as out:
+        json.dump(results, out, indent=1)
+    markdown = paths_report.markdown(results)
+    with open(os.path.join(args.out, "results.md"), "w") as out:
+        out.write(markdown)
+    print(markdown)
+    if args.smoke:
+        missing = paths_report.missing_figures(results)
         if missing:
             sys.exit("bench: figures not produced: " + ", ".join(missing))
         print("bench smoke run: every figure produced", file=sys.stderr)

@@ -2,11 +2,13 @@
 the flip row (screen_motion), and the pointer driven through XTEST by tests/e2e/xtest_clicks.py,
 whose times are those at which the server had the input (after XSync)."""
 import os
+import signal
 import subprocess
 
 from Xlib import X, Xatom, display as xdisplay
 
 from processes import poll_until
+from stream import read_flips
 
 SCREEN = (1024, 768)
 # Where the pointer rests between clicks: on the moving content, away from the tray and the flips.
@@ -29,8 +31,8 @@ class Desk:
             "--SetPartialStrut", "false"])
         if not poll_until(30, self._tray_panel):
             raise RuntimeError("trayer did not show its panel")
-        self.processes.start("screen_motion",
-                             [os.path.join(tools, "screen_motion"), self.flip_log])
+        self.drawer = self.processes.start(
+            "screen_motion", [os.path.join(tools, "screen_motion"), self.flip_log])
         if not poll_until(10, lambda: os.path.getsize(self.flip_log) > 0
                           if os.path.exists(self.flip_log) else False):
             raise RuntimeError("screen_motion drew nothing")
@@ -40,7 +42,7 @@ class Desk:
 
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
-        self.processes.start("xvfb", [
+        self.xvfb = self.processes.start("xvfb", [
             "Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
         os.close(write_end)
@@ -139,9 +141,22 @@ class Desk:
         x, y, width, height = menu
         return self.click(1, x + width // 2, y + height - 10)
 
+    # -- the content -----------------------------------------------------------------------
+
     def flips(self):
         """[(code, CLOCK_MONOTONIC ns)] of every flip so far."""
-        with open(self.flip_log) as log:
-            return [tuple(int(word) for word in line.split()) for line in log
-                    if len(line.split()) == 2]
+        return read_flips(self.flip_log)
+
+    def still(self):
+        self.drawer.send_signal(signal.SIGUSR1)
+
+    def moving(self):
+        self.drawer.send_signal(signal.SIGUSR2)
+
+    def desktop_pids(self):
+        """The desktop's own processes by name: what draws the screen that is captured."""
+        return {"Xvfb": self.xvfb.pid}
+
+    def drawer_pid(self):
+        return self.drawer.pid
 

@@ -113,3 +113,46 @@ class Usage:
             except FileNotFoundError:
                 pass
         return total
+
+
+def with_descendants(pids):
+    """The processes and every process below them (such as those a bus daemon starts)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (FileNotFoundError, ProcessLookupError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, pending = set(), list(pids)
+    while pending:
+        pid = pending.pop()
+        if pid not in found:
+            found.add(pid)
+            pending.extend(children.get(pid, []))
+    return found
+
+
+class GroupUsage:
+    """CPU time of a set of processes and their descendants over a window: those that end
+    within it lose what they used in it; those that start within it count whole."""
+
+    def __init__(self, pids):
+        self.pids = list(pids)
+        self.began = self._times()
+
+    def _times(self):
+        times = {}
+        for pid in with_descendants(self.pids):
+            try:
+                times[pid] = Usage(pid).cpu_seconds()
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+        return times
+
+    def cpu_seconds(self):
+        """CPU seconds since the start of the window."""
+        return sum(cpu - self.began.get(pid, 0.0) for pid, cpu in self._times().items())

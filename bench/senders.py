@@ -14,14 +14,16 @@ APP_NAME = "BFDeskcast"
 
 
 class ProgramSender:
-    """BFDeskcast itself, a copy with its cfg.ini, driven by clicks on its tray icon."""
+    """BFDeskcast itself, a copy with its cfg.ini, driven by clicks on its tray icon. By default
+    it runs in an X11 session; `session` (variables of the environment) puts it in another, such
+    as a Wayland desktop's, while its window and icon stay on the X desk."""
 
-    name = "program"
-
-    def __init__(self, executable, desk, processes):
+    def __init__(self, executable, desk, processes, name="program", session=None):
         self.executable = executable
         self.desk = desk
         self.processes = processes
+        self.name = name
+        self.session = session or {}
 
     def launch(self, folder, lines):
         app = os.path.join(folder, "app")
@@ -31,10 +33,13 @@ class ProgramSender:
             cfg.write("\n".join(lines) + "\n")
         runtime = os.path.join(folder, "runtime")
         os.makedirs(runtime, mode=0o700)
+        # Its own state folder: no restore token of another session's desktop.
         environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
-                           NO_AT_BRIDGE="1")
-        for variable in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "SESSION_MANAGER"):
+                           NO_AT_BRIDGE="1", XDG_STATE_HOME=os.path.join(folder, "state"))
+        for variable in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "SESSION_MANAGER",
+                         "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"):
             environment.pop(variable, None)
+        environment.update(self.session)
         self.process = self.processes.start("program", [os.path.join(app, APP_NAME)],
                                             cwd=folder, env=environment)
         self.icon = self.desk.wait_tray_icon()

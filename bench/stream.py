@@ -8,7 +8,7 @@ import threading
 from processes import now_ns
 
 TS_PACKET = 188
-# The flip row as screen_motion draws it on the 1024x768 screen: eight squares of 112 pixels at
+# The flip row as screen_motion and wayland_motion draw it on the 1024x768 screen: eight squares of 112 pixels at
 # x 64, y 600. Cropped in proportion, so any picture size the sender scales to will do.
 FLIP_ROW_FILTER = ("crop=iw*896/1024:ih*112/768:iw*64/1024:ih*600/768,"
                    "scale=8:1:flags=area,format=gray")
@@ -217,6 +217,13 @@ def decoded_rows(folder, datagrams):
     rows = result.stdout
     return {pts: row_code(rows[8 * i:8 * i + 8]) for i, pts in enumerate(stamps)
             if 8 * i + 8 <= len(rows)}
+
+
+def read_flips(path):
+    """[(code, CLOCK_MONOTONIC ns)] of every flip a drawer has logged so far."""
+    with open(path) as log:
+        return [tuple(int(word) for word in line.split()) for line in log
+                if len(line.split()) == 2]
 
 
 def flip_latencies(flips, sightings):

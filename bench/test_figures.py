@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The benchmark's own arithmetic on made-up input: reading MPEG-TS from datagrams however the
-sender cut them, and the latency floor with each session's distance to it."""
+sender cut them, the latency floor with each session's distance to it, and the Wayland capture
+path set against the X11 one."""
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import paths_report  # noqa: E402
 import report  # noqa: E402
 from stream import TS_PACKET, TransportStream  # noqa: E402
 
@@ -93,6 +95,40 @@ class FloorTest(unittest.TestCase):
         report.add_floor_distances(results)
         self.assertEqual(results["floors"], [{}])
         self.assertNotIn("wire_above_floor_ms", results["runs"][0]["program/default@12"])
+
+
+class PathsTest(unittest.TestCase):
+    def test_wayland_is_set_against_x11_of_the_same_run_and_a_failed_session_drops_its_run(self):
+        def run(x11, wayland, x11_fast, wayland_fast, x11_buffered):
+            sessions = {"x11/default@6": x11, "wayland/default@6": wayland,
+                        "x11/fastest start 6": x11_fast, "wayland/fastest start 6": wayland_fast,
+                        "x11/fastest start 6, buffered": x11_buffered}
+            return {key: {"glass_decoded_ms": ms} if ms else {"error": "failed"}
+                    for key, ms in sessions.items()}
+        results = {"sets": ["default@6", "fastest start 6"], "paths": ["x11", "wayland"],
+                   "buffered_set": "fastest start 6, buffered",
+                   "runs": [run(1000, 1100, 600, 900, 800), run(1200, 1200, 700, 1000, 950),
+                            run(400, None, 100, 200, 150)]}
+        summary = paths_report.summarise(results)
+        # (what, figures' summary, expected min, median, max)
+        cases = [
+            ("ratio", summary["ratios"]["default@6"]["glass_decoded_ms"], 1.0, 1.05, 1.1),
+            ("difference", summary["differences"]["fastest start 6"]["glass_decoded_ms"],
+             100, 300, 300),
+            ("against X11 with the buffer", summary["against_buffered"]["glass_decoded_ms"],
+             50, 50, 100),
+            ("saving on X11", summary["buffer_saving_ms"]["x11"], 300, 400, 500),
+            ("saving on Wayland", summary["buffer_saving_ms"]["wayland"], 200, 200, 200),
+        ]
+        for what, stats, low, median, high in cases:
+            with self.subTest(what):
+                self.assertAlmostEqual(stats["min"], low)
+                self.assertAlmostEqual(stats["median"], median)
+                self.assertAlmostEqual(stats["max"], high)
+        self.assertTrue(paths_report._target_line(summary, *paths_report.TARGETS[2]).endswith(
+            ": met."))
+        self.assertIn("wayland/default@6 glass_decoded_ms", paths_report.missing_figures(
+            {**results, "runs": results["runs"][2:]}))
 
 
 if __name__ == "__main__":
