@@ -59,6 +59,9 @@ e2e_poll 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" || e2e_fail "PipeWire made no 
 wireplumber >>"$E2E_TMP/wireplumber.log" 2>&1 &
 e2e_track $!
 
+# The shell and the portal's backend may crash when they are ended at the end of the test: no
+# core files left behind.
+ulimit -c 0
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome
 gnome-shell --headless --wayland --no-x11 --wayland-display gnome-e2e \
     --virtual-monitor 1280x720 >>"$E2E_TMP/gnome-shell.log" 2>&1 &
