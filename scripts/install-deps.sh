@@ -18,10 +18,12 @@ test_packages=(
     desktop-file-utils appstream lintian python3-debian
     clang libclang-rt-dev stress-ng
 )
-# A Wayland desktop without a GPU: sway on its headless output, PipeWire, and the ScreenCast portal
-# with its wlroots backend.
+# Wayland desktops without a GPU: sway on its headless output, PipeWire, and the ScreenCast portal
+# with its wlroots backend; GNOME's backend, whose dialog the tests answer through the
+# accessibility bus.
 wayland_packages=(
     sway swaybg grim pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
+    xdg-desktop-portal-gnome python3-gi gir1.2-atspi-2.0 at-spi2-core
 )
 # The desktops' own tray hosts, without what their full desktops would recommend: xfce4-panel,
 # gtk-sni-tray with its watcher, GNOME Shell with the AppIndicator extension, KDE Plasma's shell.
