@@ -11,9 +11,16 @@ namespace {
 // A desktop shows its first frame within a fraction of a second; the rest is for a busy machine.
 constexpr std::chrono::seconds kFirstFrameWithin{10};
 constexpr std::chrono::seconds kPausedAtMost{3};
-// Frames a second asked of the desktop: well above the broadcast's rate, so that the newest frame
-// is fresh at each tick rather than beating against it, and no more than a screen refreshes.
-constexpr double kFreshFps = 30;
+// Frames a second asked of the desktop: twice the broadcast's rate, so that the newest frame is
+// fresh at each tick rather than beating against it (at the same rate the two clocks drift and
+// ticks repeat a frame), and no more, as each frame costs the desktop its drawing and us a copy;
+// beyond a common screen's refresh only when the broadcast itself asks for more.
+constexpr double kFramesPerTick = 2;
+constexpr double kScreenRefresh = 30;
+
+double framesAskedFor(double fps) {
+    return std::max(fps, std::min(kFramesPerTick * fps, kScreenRefresh));
+}
 
 std::string withDesktopWords(const QString& words) {
     std::string sentence = Messages::kScreenShareFailed;
@@ -76,7 +83,7 @@ void PortalCapture::onStarted(int pipeWireRemote, quint32 node, const QString& r
     const auto generation = generation_;
     try {
         stream_ = std::make_unique<PipeWireStream>(
-            pipeWireRemote, node, std::max(settings_.fps, kFreshFps), *feeder_,
+            pipeWireRemote, node, framesAskedFor(settings_.fps), *feeder_,
             [this, generation](PipeWireStream::Event event) {
                 QMetaObject::invokeMethod(
                     this,
