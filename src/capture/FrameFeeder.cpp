@@ -50,14 +50,13 @@ FrameFeeder::Stored FrameFeeder::put(const std::uint8_t* pixels, int width, int 
     const auto covered = area_.within(width, height);
     if (covered.empty()) return Stored::OffArea;
     std::lock_guard<std::mutex> held(lock_);
-    const bool first = counts_.frames == 0;
+    const bool first = width_ == 0;
     if (first) {
         width_ = covered.width;
         height_ = covered.height;
         picture_.resize(static_cast<std::size_t>(width_) * height_ * kBytesPerPixel);
     }
     copyScaled(pixels, stride, covered, order);
-    ++counts_.frames;
     return first ? Stored::First : Stored::Next;
 }
 
@@ -103,22 +102,12 @@ void FrameFeeder::end() {
     wake_.notify_all();
 }
 
-int FrameFeeder::width() const {
-    std::lock_guard<std::mutex> held(lock_);
-    return width_;
-}
-
-int FrameFeeder::height() const {
-    std::lock_guard<std::mutex> held(lock_);
-    return height_;
-}
-
 std::optional<FrameFeeder::Picture> FrameFeeder::take() {
     std::unique_lock<std::mutex> held(lock_);
     const auto tick = std::chrono::duration_cast<FeederClock::TimePoint::duration>(
         std::chrono::duration<double>(1.0 / fps_));
     // Signed: an unsigned count would make every moment before the due one look far behind.
-    const auto ticks = static_cast<std::int64_t>(counts_.ticks);
+    const std::int64_t ticks = ticks_;
     const auto now = clock_.now();
     if (ticks == 0) start_ = now;
     auto due = start_ + tick * ticks;
@@ -128,10 +117,8 @@ std::optional<FrameFeeder::Picture> FrameFeeder::take() {
     }
     while (!ended_ && clock_.now() < due) clock_.waitUntil(held, wake_, due);
     if (ended_) return std::nullopt;
-    const auto microseconds = std::llround(counts_.ticks * 1e6 / fps_);
-    if (counts_.ticks > 0 && counts_.frames == framesAtLastTick_) ++counts_.repeats;
-    framesAtLastTick_ = counts_.frames;
-    ++counts_.ticks;
+    const auto microseconds = std::llround(ticks * 1e6 / fps_);
+    ++ticks_;
     // Lent in place: the lock stays held until libvlc has copied the picture (release()).
     held.release();
     return Picture{picture_.data(), picture_.size(), microseconds};
@@ -149,9 +136,4 @@ std::vector<std::u16string> FrameFeeder::imemOptions() const {
             option(":imem-width=" + std::to_string(width_)),
             option(":imem-height=" + std::to_string(height_)),
             option(":imem-fps=" + rational(fps_))};
-}
-
-FrameFeeder::Counts FrameFeeder::counts() const {
-    std::lock_guard<std::mutex> held(lock_);
-    return counts_;
 }

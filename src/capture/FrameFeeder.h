@@ -43,10 +43,6 @@ public:
     // The capture has ended: take() gives no picture from now on, a waiting one included.
     void end();
 
-    // The pictures' size, fixed by the first frame; 0 before it.
-    int width() const;
-    int height() const;
-
     // Waits for the next tick and lends the newest picture until release(); nothing once the
     // capture has ended. Only after the first frame.
     std::optional<Picture> take();
@@ -54,14 +50,6 @@ public:
 
     // The options that make libvlc's "imem://" input take its pictures from here.
     std::vector<std::u16string> imemOptions() const;
-
-    struct Counts {
-        std::uint64_t frames = 0;
-        std::uint64_t ticks = 0;
-        // Ticks that lent the same picture again.
-        std::uint64_t repeats = 0;
-    };
-    Counts counts() const;
 
 private:
     void copyScaled(const std::uint8_t* pixels, std::size_t stride, CaptureArea::Rectangle from,
@@ -73,10 +61,10 @@ private:
     mutable std::mutex lock_;
     std::condition_variable wake_;
     std::vector<std::uint8_t> picture_;
+    // The pictures' size, fixed by the first frame; 0 before it.
     int width_ = 0;
     int height_ = 0;
     bool ended_ = false;
     FeederClock::TimePoint start_{};
-    Counts counts_;
-    std::uint64_t framesAtLastTick_ = 0;
+    std::int64_t ticks_ = 0;
 };

@@ -27,20 +27,7 @@ started=$SECONDS
 
 e2e_start_x
 e2e_start_tray
-e2e_start_desktop_session
-
-# The shell's system bus.
-file="$E2E_TMP/system-bus.address"
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$file" \
-    >>"$E2E_TMP/system-bus.log" 2>&1 &
-e2e_track $!
-e2e_poll 30 grep -qs . "$file" || e2e_fail "the shell's system bus did not start"
-export DBUS_SYSTEM_BUS_ADDRESS
-DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$file")
-e2e_bus_call org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.UpdateActivationEnvironment \
-    "{'DBUS_SYSTEM_BUS_ADDRESS': '$DBUS_SYSTEM_BUS_ADDRESS'}" >/dev/null ||
-    e2e_fail "cannot give the session bus's services the system bus"
+e2e_gnome_system_bus
 
 # Accessibility on, as for a screen reader; banners off (they would cover the dialog in a
 # screenshot).

@@ -135,8 +135,6 @@ TEST(FrameFeeder, EachTickLendsTheNewestFrameOrTheLastAgainStampedByItsOwnClock)
     auto blue = frame(2, 1, 8, 200, 0, 0);
     ASSERT_EQ(feeder.put(red.data(), 2, 1, 8, FrameFeeder::PixelOrder::Bgrx),
               FrameFeeder::Stored::First);
-    EXPECT_EQ(feeder.width(), 2);
-    EXPECT_EQ(feeder.height(), 1);
 
     std::int64_t stamp = -1;
     EXPECT_EQ(taken(feeder, &stamp)[2], 200) << "red";
@@ -150,10 +148,6 @@ TEST(FrameFeeder, EachTickLendsTheNewestFrameOrTheLastAgainStampedByItsOwnClock)
     EXPECT_EQ(taken(feeder, &stamp)[0], 200);
     EXPECT_EQ(stamp, 500000);
     EXPECT_EQ(clock.waits, (std::vector<long long>{250, 250}));
-    const auto counts = feeder.counts();
-    EXPECT_EQ(counts.frames, 3u);
-    EXPECT_EQ(counts.ticks, 3u);
-    EXPECT_EQ(counts.repeats, 1u);
 
     // Far behind (a stalled machine): no burst of late pictures, the stamps go on.
     clock.pass(std::chrono::seconds(5));
@@ -197,8 +191,6 @@ TEST(FrameFeeder, TakesTheAreaHonoursStrideAndOrderAndScalesANewSizeIntoTheFirst
         }
     }
     feeder.put(pixels.data(), 4, 3, 20, FrameFeeder::PixelOrder::Bgrx);
-    ASSERT_EQ(feeder.width(), 2);
-    ASSERT_EQ(feeder.height(), 2);
     auto picture = taken(feeder);
     ASSERT_EQ(picture.size(), 16u);
     EXPECT_EQ((std::vector<int>{picture[0], picture[4], picture[8], picture[12]}),
@@ -217,7 +209,6 @@ TEST(FrameFeeder, TakesTheAreaHonoursStrideAndOrderAndScalesANewSizeIntoTheFirst
     picture = taken(feeder);
     EXPECT_EQ(picture.size(), 16u);
     EXPECT_EQ(picture[0], 9);
-    EXPECT_EQ(feeder.width(), 2);
 
     // Shrunk so far that the area lies off it: nothing kept, the last picture stays.
     auto tiny = frame(1, 1, 4, 7, 7, 7);
@@ -231,8 +222,10 @@ TEST(FrameFeeder, AnAreaOffTheFirstFrameKeepsNothing) {
     auto pixels = frame(4, 4, 16, 1, 1, 1);
     EXPECT_EQ(feeder.put(pixels.data(), 4, 4, 16, FrameFeeder::PixelOrder::Bgrx),
               FrameFeeder::Stored::OffArea);
-    EXPECT_EQ(feeder.width(), 0);
-    EXPECT_EQ(feeder.counts().frames, 0u);
+    // The next frame that the area lies on is the first.
+    auto larger = frame(2100, 1, 8400, 1, 1, 1);
+    EXPECT_EQ(feeder.put(larger.data(), 2100, 1, 8400, FrameFeeder::PixelOrder::Bgrx),
+              FrameFeeder::Stored::First);
 }
 
 TEST(FrameFeeder, ImemOptionsDescribeThePicturesInDecimal) {

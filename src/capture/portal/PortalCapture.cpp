@@ -50,9 +50,8 @@ std::optional<CaptureSource::Media> PortalCapture::open(
     callbacks_ = std::move(callbacks);
     // The player has stopped reading the last feeder: it stops before its capture is opened again.
     feeder_ = std::make_unique<FrameFeeder>(settings_.fps, settings_.area);
-    // Without screen sharing the desktop leaves libvlc's own capture, which sees only part of it.
     auto unshared = [this, optionLines] {
-        if (auto ready = callbacks_.ready) ready(Media{u"screen://", optionLines, false});
+        if (auto ready = callbacks_.ready) ready(*withoutSharing_.open(optionLines, {}));
     };
     portal_.open(settings_.cursorShown, QString::fromStdString(ScreenCastToken::load()),
                  {unshared,

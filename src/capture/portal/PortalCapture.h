@@ -7,6 +7,7 @@
 #include "capture/CaptureSettings.h"
 #include "capture/CaptureSource.h"
 #include "capture/FrameFeeder.h"
+#include "capture/ScreenCapture.h"
 #include "capture/portal/PipeWireStream.h"
 #include "capture/portal/ScreenCastPortal.h"
 
@@ -33,6 +34,8 @@ private:
     void fail(const std::string& sentence);
 
     ScreenCastPortal portal_;
+    // Where the desktop has no screen sharing: libvlc's own capture, which sees only part of it.
+    ScreenCapture withoutSharing_{false};
     CaptureSettings settings_;
     Callbacks callbacks_;
     std::unique_ptr<FrameFeeder> feeder_;

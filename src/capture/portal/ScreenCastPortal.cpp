@@ -16,6 +16,7 @@ namespace {
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // Values of the portal's ScreenCast interface.
 constexpr uint kMonitor = 1;
@@ -89,7 +90,7 @@ void ScreenCastPortal::close() {
 // interface; portals that cannot even start are as good as none.
 void ScreenCastPortal::readProperties() {
     call(
-        QStringLiteral("GetAll"), {kScreenCast},
+        kProperties, QStringLiteral("GetAll"), {kScreenCast},
         [this](const QDBusMessage& reply) {
             const auto properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
             version_ = properties.value(QStringLiteral("version")).toUInt();
@@ -150,7 +151,7 @@ void ScreenCastPortal::start() {
 }
 
 void ScreenCastPortal::openPipeWireRemote() {
-    call(QStringLiteral("OpenPipeWireRemote"),
+    call(kScreenCast, QStringLiteral("OpenPipeWireRemote"),
          {QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap()},
          [this](const QDBusMessage& reply) {
              const auto remote = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().value(0));
@@ -188,17 +189,15 @@ void ScreenCastPortal::ask(const QString& method, QList<QVariant> arguments, QVa
             }
         });
     arguments << options;
-    call(method, arguments, [](const QDBusMessage&) {});
+    call(kScreenCast, method, arguments, [](const QDBusMessage&) {});
 }
 
-// An asynchronous call of the ScreenCast interface (or of its properties, for GetAll); an error
-// ends the whole question with D-Bus's words, unless `onError` takes it.
-void ScreenCastPortal::call(const QString& method, const QList<QVariant>& arguments,
+// An asynchronous call of the portal; an error ends the whole question with D-Bus's words, unless
+// `onError` takes it.
+void ScreenCastPortal::call(const QString& interface, const QString& method,
+                            const QList<QVariant>& arguments,
                             std::function<void(const QDBusMessage& reply)> next,
                             std::function<void(const QDBusMessage& error)> onError) {
-    const QString interface = method == QStringLiteral("GetAll")
-                                  ? QStringLiteral("org.freedesktop.DBus.Properties")
-                                  : kScreenCast;
     auto message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
     message.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);

@@ -53,7 +53,7 @@ private:
     void start();
     void openPipeWireRemote();
     void ask(const QString& method, QList<QVariant> arguments, QVariantMap options, Step next);
-    void call(const QString& method, const QList<QVariant>& arguments,
+    void call(const QString& interface, const QString& method, const QList<QVariant>& arguments,
               std::function<void(const QDBusMessage& reply)> next,
               std::function<void(const QDBusMessage& error)> onError = nullptr);
     void dropRequest();

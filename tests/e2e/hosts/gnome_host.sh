@@ -47,6 +47,25 @@ e2e_gnome_bar_drawn() {
         [ "$top" = 0 ]
 }
 
+# GNOME Shell's system bus, and the session bus it goes with. Without a system bus the shell's
+# start-up throws (its power and user menus); the machine's would give it logind, accounts and
+# more: a bus of the test's own, where nothing answers. The session bus may have started first
+# (the program before its host): its services need it too.
+e2e_gnome_system_bus() {
+    local file="$E2E_TMP/gnome-system-bus.address"
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$file" \
+        >>"$E2E_TMP/gnome-system-bus.log" 2>&1 &
+    e2e_track $!
+    e2e_poll 30 grep -q . "$file" 2>/dev/null || e2e_fail "the shell's system bus did not start"
+    export DBUS_SYSTEM_BUS_ADDRESS
+    DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$file")
+    e2e_start_desktop_session
+    e2e_bus_call org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.UpdateActivationEnvironment \
+        "{'DBUS_SYSTEM_BUS_ADDRESS': '$DBUS_SYSTEM_BUS_ADDRESS'}" >/dev/null ||
+        e2e_fail "cannot give the session bus's services the shell's system bus"
+}
+
 e2e_host_start_gnome() {
     e2e_require gnome-shell gsettings
     [ -d "/usr/share/gnome-shell/extensions/$E2E_GNOME_EXTENSION" ] ||
@@ -57,21 +76,7 @@ e2e_host_start_gnome() {
     if [ -d /run/systemd ]; then
         mount -t tmpfs tmpfs /run/systemd || e2e_fail "cannot hide /run/systemd"
     fi
-    # Without a system bus the shell's start-up throws (its power and user menus); the machine's
-    # would give it logind, accounts and more: a bus of the test's own, where nothing answers.
-    local file="$E2E_TMP/gnome-system-bus.address"
-    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$file" \
-        >>"$E2E_TMP/gnome-system-bus.log" 2>&1 &
-    e2e_track $!
-    e2e_poll 30 grep -q . "$file" 2>/dev/null || e2e_fail "the shell's system bus did not start"
-    export DBUS_SYSTEM_BUS_ADDRESS
-    DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$file")
-    e2e_start_desktop_session
-    # The session bus may have started first (program before host): its services need it too.
-    e2e_bus_call org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.UpdateActivationEnvironment \
-        "{'DBUS_SYSTEM_BUS_ADDRESS': '$DBUS_SYSTEM_BUS_ADDRESS'}" >/dev/null ||
-        e2e_fail "cannot give the session bus's services the shell's system bus"
+    e2e_gnome_system_bus
     gsettings set org.gnome.shell enabled-extensions "['$E2E_GNOME_EXTENSION']" ||
         e2e_fail "cannot enable the AppIndicator extension"
     gsettings set org.gnome.shell disable-user-extensions false || e2e_fail "cannot set gsettings"
