@@ -575,6 +575,12 @@ e2e_sni_host_registered() {
 
 e2e_host_start_trayer() { e2e_start_tray; }
 
+e2e_host_stop_trayer() {
+    kill -TERM "$E2E_TRAYER_PID"
+    e2e_poll 30 eval '! e2e_running "$E2E_TRAYER_PID"' || e2e_fail "trayer did not end"
+    e2e_poll 30 eval '! e2e_tray_panel >/dev/null' || e2e_fail "trayer's panel did not go away"
+}
+
 e2e_host_icon_trayer() {
     local window width height x y
     read -r window width height x y < <(e2e_icon) || return 1
