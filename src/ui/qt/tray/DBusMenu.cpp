@@ -31,7 +31,7 @@ DBusMenu::DBusMenu(QMenu* menu, QObject* parent) : QObject(parent), menu_(menu) 
 
 QString DBusMenu::textDirection() const {
     return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl")
-                                                                  : QStringLiteral("ltr");
+                                                                 : QStringLiteral("ltr");
 }
 
 QAction* DBusMenu::action(int id) const {
@@ -76,7 +76,7 @@ uint DBusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& pr
 }
 
 QList<DBusMenuItem> DBusMenu::GetGroupProperties(const QList<int>& ids,
-                                              const QStringList& propertyNames) {
+                                                 const QStringList& propertyNames) {
     QList<DBusMenuItem> items;
     for (const int id : ids) {
         if (id == 0 || action(id)) items.append({id, properties(id, propertyNames)});

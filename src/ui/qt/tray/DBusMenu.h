@@ -32,7 +32,7 @@ public slots:
     Q_SCRIPTABLE uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                                 DBusMenuLayout& layout);
     Q_SCRIPTABLE QList<DBusMenuItem> GetGroupProperties(const QList<int>& ids,
-                                                     const QStringList& propertyNames);
+                                                        const QStringList& propertyNames);
     Q_SCRIPTABLE QDBusVariant GetProperty(int id, const QString& name);
     Q_SCRIPTABLE void Event(int id, const QString& eventId, const QDBusVariant& data,
                             uint timestamp);

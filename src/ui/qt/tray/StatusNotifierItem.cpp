@@ -79,18 +79,19 @@ void StatusNotifierItem::Scroll(int, const QString&) {}
 void StatusNotifierItem::registerWithWatcher() {
     if (asking_) return;
     asking_ = true;
-    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
-                                                       kWatcherService,
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
+                                       QStringLiteral("RegisterStatusNotifierItem"));
     call << serviceName_;
     call.setAutoStartService(false);
     auto* answer = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(call, kAnswerMilliseconds), this);
     // Whatever the answer, the watcher's list tells: some refuse an item they already hold.
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        checkListed();
-    });
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                checkListed();
+            });
 }
 
 void StatusNotifierItem::checkListed() {
@@ -101,12 +102,13 @@ void StatusNotifierItem::checkListed() {
     question.setAutoStartService(false);
     auto* answer = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(question, kAnswerMilliseconds), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        asking_ = false;
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        if (reply.isValid() && lists(reply.value().variant().toStringList())) retry_.stop();
-    });
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                asking_ = false;
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                if (reply.isValid() && lists(reply.value().variant().toStringList())) retry_.stop();
+            });
 }
 
 // Watchers list an item as "NAME", "NAME/PATH" or "NAME@PATH", by the name it gave or by its

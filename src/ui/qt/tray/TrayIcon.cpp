@@ -37,9 +37,8 @@ void TrayIcon::setMenu(QMenu* menu) {
 void TrayIcon::setPicture(TrayPicture picture) {
     picture_ = picture;
     // The menu's toggle says what a click would do, as the hint does.
-    toggleItem_->setText(QString::fromUtf8(picture == TrayPicture::Pause
-                                               ? Messages::kTrayHintStarted
-                                               : Messages::kTrayHintStopped));
+    toggleItem_->setText(QString::fromUtf8(
+        picture == TrayPicture::Pause ? Messages::kTrayHintStarted : Messages::kTrayHintStopped));
     const QIcon& icon = ImageList1.at(static_cast<std::size_t>(picture));
     statusNotifierItem_.setPicture(icon.pixmap(16, 16).toImage());
     if (xembedIcon_) xembedIcon_->setIcon(icon);
