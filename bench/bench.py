@@ -2,7 +2,7 @@
 """Benchmarks BFDeskcast against a bare libvlc sender making the same calls with the same lines
 and against ffmpeg's x11grab with the same chain, interleaved run by run, on a private Xvfb with
 moving content, in a network namespace of its own where the multicast group is routed over
-loopback. Also measures the README's recipes and the start with long option lists.
+loopback. Also measures the recipes of docs/recipes.md and the start with long option lists.
 
 With `--wayland` it compares instead the program's two capture paths, interleaved run by run:
 X11 (libvlc's screen capture on the Xvfb) and Wayland (the ScreenCast portal and PipeWire on a

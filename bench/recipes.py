@@ -1,4 +1,4 @@
-"""The option sets the benchmark measures: the program's default lines and the README's recipes.
+"""The option sets the benchmark measures: the program's default lines and the recipes of docs/recipes.md.
 Every recipe sends to the default group, but for the unicast one, to the one receiver here."""
 
 TRANSCODE = "#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}"
