@@ -84,3 +84,28 @@ RECIPES = [(f"fastest start {fps}", f"VLC's TS muxer, paced, {fps} pictures a se
 def padded(lines, count):
     """The lines followed by comment lines, `count` lines in all."""
     return lines + [f"// padding line {n} of a long option list" for n in range(count - len(lines))]
+
+
+def receiver_url(lines):
+    """Where a receiver listens for the lines' stream: the group, or for a unicast set the port
+    alone."""
+    host, port = GROUP.split(":")
+    return f"udp://@{host}:{port}" if any(GROUP in line for line in lines) else f"udp://@:{port}"
+
+
+def every_set():
+    """Name and lines of the default lines and of every recipe: the rows of the recipes' tests."""
+    return [("default", DEFAULT)] + [(name, lines) for name, _, lines in RECIPES]
+
+
+if __name__ == "__main__":
+    # For the recipes' tests:  recipes.py names  |  recipes.py lines NAME  |  recipes.py url NAME
+    import sys
+    sets = dict(every_set())
+    if sys.argv[1:] == ["names"]:
+        print("\n".join(sets))
+    elif len(sys.argv) == 3 and sys.argv[1] in ("lines", "url") and sys.argv[2] in sets:
+        chosen = sets[sys.argv[2]]
+        print("\n".join(chosen) if sys.argv[1] == "lines" else receiver_url(chosen))
+    else:
+        sys.exit("usage: recipes.py names | lines NAME | url NAME")
