@@ -7,9 +7,6 @@ namespace {
 // A warning: it cannot take a track of the input (an encoder that does not exist, a format the
 // muxer refuses). Nothing of that track is sent.
 const char kOutputRefusedTrack[] = "new sout input failed";
-// An error of libavformat's muxer: its output refused a picture. libavformat's own outputs (its
-// UDP behind the tee) stop for good at their first failed write, unlike libvlc's.
-const char kMuxWriteFailed[] = "could not write frame";
 // Debug messages of the start of a media: the stream output is made, a track reaches it, and
 // the standard output names its "access/mux://destination".
 const char kStreamOutputMade[] = "using sout chain=";
@@ -106,9 +103,7 @@ void LibVlcLog::add(int level, const char* module, const char* message) {
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     }
     std::lock_guard<std::mutex> guard(lock_);
-    if (startsWith(messageText, kOutputRefusedTrack) || startsWith(messageText, kMuxWriteFailed)) {
-        outputFailed_ = true;
-    }
+    if (startsWith(messageText, kOutputRefusedTrack)) outputFailed_ = true;
     if (startsWith(messageText, kSendError) &&
         messageText.find(kSendRefused) == std::string::npos) {
         ++sendErrors_;

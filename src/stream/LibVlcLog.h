@@ -36,8 +36,7 @@ public:
     std::vector<Line> lines() const;
 
     // Everything below counts since clear().
-    // Whether libvlc has warned that its stream output refused a track, or that its output
-    // refused what the muxer wrote.
+    // Whether libvlc has warned that its stream output refused a track.
     bool outputFailed() const;
     // Whether libvlc made a stream output; without one it sends nothing.
     bool streamOutputMade() const;

@@ -4,7 +4,6 @@
 # receiver a user would watch with: VLC with the README's network cache, ffmpeg with ffplay's
 # low-delay flags, GStreamer, mpv, and a receiver that takes each datagram alone as set-top boxes
 # do. Each one joins the running stream and must decode pictures; the last must lose nothing.
-# A set whose output stops for good when the network goes away ends with a box when it does.
 source "$(dirname "$0")/harness.sh"
 e2e_enter_namespaces
 e2e_require cvlc ffmpeg gst-launch-1.0 mpv unshare
@@ -104,11 +103,3 @@ done
 
 e2e_running "$E2E_PID" || e2e_fail "the program ended during the broadcast"
 e2e_expect_picture_still 2 "after every receiver had watched"
-
-# libavformat's UDP output, behind its tee, sends nothing more after a write the network
-# refused: the broadcast ends with the play picture and a box, rather than seeming to go on.
-if [[ "${lines[*]}" == *"mux=tee"* ]]; then
-    ip route del 224.0.0.0/4 dev lo || e2e_fail "cannot cut the route to the group"
-    e2e_wait_box "$E2E_PID" "a network outage on '$E2E_RECIPE'"
-    e2e_expect_picture 1 "a network outage on '$E2E_RECIPE'"
-fi

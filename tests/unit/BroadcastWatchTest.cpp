@@ -347,10 +347,6 @@ TEST(LibVlcLogTest, KeepsTheLatestWarningsAndErrorsEachOnOneShortLine) {
     log.clear();
     EXPECT_FALSE(log.outputFailed());
     EXPECT_TRUE(log.lines().empty());
-    // libavformat's UDP output, once a write failed, sends nothing more.
-    log.add(LIBVLC_ERROR, "avformat mux",
-            "could not write frame (pts: 1354640000, dts: 1354640000) (pkt pts: 33866, dts: 33866)");
-    EXPECT_TRUE(log.outputFailed());
 }
 
 TEST(LibVlcLogTest, TellsWhatTheStreamOutputDoesFromLibVlcsDebugMessages) {
