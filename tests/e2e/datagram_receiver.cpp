@@ -18,10 +18,7 @@
 // count the datagrams of seven whole packets (1,316 bytes), the size such receivers expect.
 // With --forward it writes the packets it took to standard output, for a decoder to show; a
 // decoder that goes away ends the forwarding, not the count.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,6 +31,8 @@
 #include <cstring>
 #include <string>
 
+#include "udp_listening.h"
+
 namespace {
 constexpr std::size_t kPacket = 188;
 constexpr std::uint8_t kSync = 0x47;
@@ -44,33 +43,6 @@ constexpr double kNewStreamAfterSeconds = 1.0;
 volatile std::sig_atomic_t stopping = 0;
 
 void onStopSignal(int) { stopping = 1; }
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "datagram_receiver: %s: %s\n", what.c_str(), std::strerror(errno));
-    std::exit(2);
-}
-
-int openSocket(int port, const char* group) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) fail("socket");
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // A few seconds of the highest bitrate, so that a busy machine loses nothing before it is read.
-    const int buffer = 16 << 20;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) fail("bind");
-    ip_mreq membership{};
-    if (inet_pton(AF_INET, group, &membership.imr_multiaddr) != 1) fail("group address");
-    membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-    if (setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) < 0) {
-        fail("joining the group");
-    }
-    return fd;
-}
 
 double secondsNow() {
     timespec now;
@@ -130,16 +102,6 @@ private:
 
 };
 
-bool writeAll(const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -153,7 +115,7 @@ int main(int argc, char* argv[]) {
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    const int socketFd = openSocket(std::atoi(argv[1]), argv[2]);
+    const int socketFd = openListeningSocket("datagram_receiver", std::atoi(argv[1]), argv[2]);
     const double end = secondsNow() + seconds;
     static std::uint8_t payload[65536];
     Tally tally;
@@ -168,7 +130,7 @@ int main(int argc, char* argv[]) {
         if (arrival - lastArrival >= kNewStreamAfterSeconds) tally.restart();
         lastArrival = arrival;
         const std::size_t taken = tally.take(payload, static_cast<std::size_t>(size));
-        if (forwarding && !writeAll(payload, taken * kPacket)) forwarding = false;
+        if (forwarding && !writeAll(STDOUT_FILENO, payload, taken * kPacket)) forwarding = false;
     }
     tally.print();
     return 0;
