@@ -42,9 +42,9 @@ public:
     bool streamOutputMade() const;
     // Whether a captured track has reached the stream output; until then nothing is sent.
     bool trackReachedOutput() const;
-    // Where each of the stream output's standard outputs sends to, as libvlc took it: an address
-    // with its port ("225.10.10.5:5000"), or without one for the output's default port.
-    std::vector<std::string> destinations() const;
+    // Where each of the stream output's standard outputs over UDP sends to, as libvlc took it: an
+    // address with its port ("225.10.10.5:5000"), or without one for the output's default port.
+    std::vector<std::string> udpDestinations() const;
     // How many datagrams or packets could not be sent for want of a network.
     std::uint64_t sendErrors() const;
 
@@ -61,6 +61,6 @@ private:
     bool outputFailed_ = false;
     bool streamOutputMade_ = false;
     bool trackReachedOutput_ = false;
-    std::vector<std::string> destinations_;
+    std::vector<std::string> udpDestinations_;
     std::uint64_t sendErrors_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The program's message boxes: one "OK" button, captioned with the application title, with a
-// text that can be selected and copied.
+// text that can be selected and copied, and that is bounded to fit the screen.
 class MessageBox {
 public:
     // Modal, for the start-up, whose boxes come before anything else: no icon for the refusals.
@@ -13,4 +13,6 @@ public:
     static void error(const QString& title, const QString& text);
     // Shows a box and returns at once; the box deletes itself when it is closed.
     static QMessageBox* open(QMessageBox::Icon icon, const QString& title, const QString& text);
+    // Gives a box that is open a new text, and brings it to the front.
+    static void replaceText(QMessageBox& box, const QString& text);
 };

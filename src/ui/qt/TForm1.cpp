@@ -210,9 +210,10 @@ void TForm1::setTrayHint(const std::string& hint) {
 
 void TForm1::showBox(BoxKind kind, const std::string& message) {
     auto& open = boxes_.at(static_cast<std::size_t>(kind));
-    if (open) return;
+    const QString text = QString::fromStdString(message);
+    if (open) return MessageBox::replaceText(*open, text);
     open = MessageBox::open(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                            applicationTitle_, QString::fromStdString(message));
+                            applicationTitle_, text);
 }
 
 // libvlc draws only into X11 windows: on any other platform (Wayland) it gets none.

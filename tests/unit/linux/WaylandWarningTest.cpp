@@ -77,4 +77,32 @@ TEST(WaylandWarning, APartialCaptureWarnsOnceBeforeItsFirstStartAndStartsAllTheS
     }
 }
 
+// A window system shows one box of a kind at a time, each taking the place of the last: the
+// second warning of a start repeats the first.
+TEST(WaylandWarning, APartialCaptureAndCutLinesWarnOfBothInTheLastBox) {
+    RecordingLibVlc libVlc(TEST_PATH(RECORDING_LIBVLC_DIR));
+    FakeWindowSystem view(&libVlc);
+    TPasLibVlc library(TEST_PATH(RECORDING_LIBVLC_DIR));
+    ScreenCapture screen(false);
+    DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"),
+                      [&]() -> CaptureSource& { return screen; });
+    libVlc.setState(libvlc_NothingSpecial);
+    view.editor = std::u16string(4097, u'x');
+    const std::string cutLines =
+        std::string(Messages::kLongOptionLines) + "\nline 1: " + std::string(40, 'x') + "...";
+    view.clear();
+
+    form.TrayIcon1Click();
+    auto timeline = view.timeline();
+    EXPECT_EQ(positionOf(timeline, kWarning), 0u);
+    EXPECT_LT(positionOf(timeline, kWarning + "\n\n" + cutLines), timeline.size());
+
+    form.TrayIcon1Click();
+    view.clear();
+    form.TrayIcon1Click();
+    timeline = view.timeline();
+    EXPECT_LT(positionOf(timeline, "warning box " + cutLines), timeline.size())
+        << "the next start warns of its own cut lines only";
+}
+
 }  // namespace
