@@ -30,44 +30,47 @@ std::string_view endOf(std::string_view text, std::size_t count) {
     return text.substr(start);
 }
 
-std::string withShortWords(std::string_view line) {
-    std::string shortened;
-    std::size_t position = 0;
-    while (position < line.size()) {
-        const std::size_t end = std::min(line.find(' ', position), line.size());
-        const std::string_view word = line.substr(position, end - position);
-        if (lengthOf(word) > BoxText::kRowWidth) {
-            const std::size_t kept = BoxText::kRowWidth - kEllipsis.size();
-            shortened.append(startOf(word, kept / 2)).append(kEllipsis);
-            shortened.append(endOf(word, kept - kept / 2));
-        } else {
-            shortened.append(word);
-        }
-        shortened.append(line.substr(end, 1));
-        position = end + 1;
-    }
-    return shortened;
+// A word too long for a row keeps its start and its end.
+std::string_view shortened(std::string_view word, std::string& buffer) {
+    if (lengthOf(word) <= BoxText::kRowWidth) return word;
+    const std::size_t kept = BoxText::kRowWidth - kEllipsis.size();
+    buffer.assign(startOf(word, kept / 2)).append(kEllipsis).append(endOf(word, kept - kept / 2));
+    return buffer;
 }
 }  // namespace
 
+// Lays the words out as a box wraps them, into rows of kRowWidth characters.
 std::string BoxText::fitted(std::string_view message) {
-    std::string text;
-    std::size_t rowsLeft = kRows;
-    for (std::size_t position = 0;;) {
-        const std::size_t end = std::min(message.find('\n', position), message.size());
-        const std::string line = withShortWords(message.substr(position, end - position));
-        const bool last = end == message.size();
-        const std::size_t rows =
-            std::max<std::size_t>(1, (lengthOf(line) + kRowWidth - 1) / kRowWidth);
-        if (rows > rowsLeft || (rows == rowsLeft && !last)) {
-            return text.append(startOf(line, rowsLeft * kRowWidth - kEllipsis.size()))
-                .append(kEllipsis);
+    std::string text, buffer;
+    std::size_t rows = 0;  // of the lines before this one
+    for (std::size_t lineStart = 0;;) {
+        const std::size_t lineEnd = std::min(message.find('\n', lineStart), message.size());
+        const std::string_view line = message.substr(lineStart, lineEnd - lineStart);
+        std::size_t lineRows = 1, rowUsed = 0;
+        for (std::size_t wordStart = 0;;) {
+            const std::size_t wordEnd = std::min(line.find(' ', wordStart), line.size());
+            const std::string_view word =
+                shortened(line.substr(wordStart, wordEnd - wordStart), buffer);
+            const std::size_t length = lengthOf(word);
+            if (wordStart == 0) {
+                rowUsed = length;
+            } else if (rowUsed + 1 + length <= kRowWidth) {
+                rowUsed += 1 + length;
+            } else {
+                ++lineRows;
+                rowUsed = length;
+            }
+            if (rows + lineRows > kRows) return text.append(kEllipsis);
+            if (wordStart > 0) text.push_back(' ');
+            text.append(word);
+            if (wordEnd == line.size()) break;
+            wordStart = wordEnd + 1;
         }
-        text.append(line);
-        if (last) return text;
+        rows += lineRows;
+        if (lineEnd == message.size()) return text;
+        if (rows == kRows) return text.append(kEllipsis);
         text.push_back('\n');
-        rowsLeft -= rows;
-        position = end + 1;
+        lineStart = lineEnd + 1;
     }
 }
 

@@ -89,8 +89,9 @@ std::string repeated(const std::string& piece, std::size_t count) {
 TEST(BoxText, WordsLongerThanARowAndRowsPastTheLastAreLeftOut) {
     const std::string path = "\"/home/" + std::string(4000, 'a') + "/cfg.ini\".";
     const std::string e = "\xC3\xA9";  // two bytes, one character
-    const std::string lines30 = repeated("a\n", 29) + "a";
-    const std::string twoRows = repeated("x ", 60);
+    const std::string lines20 = repeated("a\n", 19) + "a";
+    const std::string twoRows = repeated("x ", 50);
+    const std::string wide(30, 'W');
     const struct {
         const char* what;
         std::string message;
@@ -98,17 +99,18 @@ TEST(BoxText, WordsLongerThanARowAndRowsPastTheLastAreLeftOut) {
     } cases[] = {
         {"a box that fits", "The broadcast has stopped: a reason.\n\nlibvlc said:\nx: y",
          "The broadcast has stopped: a reason.\n\nlibvlc said:\nx: y"},
-        {"a word of a row", std::string(60, 'w') + " end", std::string(60, 'w') + " end"},
+        {"a word of a row", std::string(50, 'w') + " end", std::string(50, 'w') + " end"},
         {"a path and the reason after it", "Cannot create file " + path + " Permission denied",
-         "Cannot create file \"/home/" + std::string(21, 'a') + "..." + std::string(19, 'a') +
+         "Cannot create file \"/home/" + std::string(16, 'a') + "..." + std::string(14, 'a') +
              "/cfg.ini\". Permission denied"},
-        {"characters, not bytes", repeated(e, 70), repeated(e, 28) + "..." + repeated(e, 29)},
-        {"as many lines as rows", lines30, lines30},
-        {"one line more", lines30 + "\nb", repeated("a\n", 29) + "a..."},
-        {"lines of two rows", repeated(twoRows + "\n", 16),
-         repeated(twoRows + "\n", 14) + twoRows.substr(0, 117) + "..."},
-        {"one long line", repeated("abcdefgh ", 600),
-         repeated("abcdefgh ", 600).substr(0, 1797) + "..."},
+        {"characters, not bytes", repeated(e, 70), repeated(e, 23) + "..." + repeated(e, 24)},
+        {"as many lines as rows", lines20, lines20},
+        {"one line more", lines20 + "\nb", repeated("a\n", 19) + "a..."},
+        {"lines of two rows", repeated(twoRows + "\n", 11),
+         repeated(twoRows + "\n", 9) + twoRows + "..."},
+        {"one long line", repeated("abcdefgh ", 600), repeated("abcdefgh ", 99) + "abcdefgh..."},
+        {"words of half a row and more, one a row", repeated(wide + " ", 200),
+         repeated(wide + " ", 19) + wide + "..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

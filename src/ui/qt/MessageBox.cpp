@@ -35,9 +35,3 @@ QMessageBox* MessageBox::open(QMessageBox::Icon icon, const QString& title, cons
     box->show();
     return box;
 }
-
-void MessageBox::replaceText(QMessageBox& box, const QString& text) {
-    box.setText(fitted(text));
-    box.raise();
-    box.activateWindow();
-}

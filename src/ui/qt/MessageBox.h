@@ -13,6 +13,4 @@ public:
     static void error(const QString& title, const QString& text);
     // Shows a box and returns at once; the box deletes itself when it is closed.
     static QMessageBox* open(QMessageBox::Icon icon, const QString& title, const QString& text);
-    // Gives a box that is open a new text, and brings it to the front.
-    static void replaceText(QMessageBox& box, const QString& text);
 };

@@ -210,10 +210,11 @@ void TForm1::setTrayHint(const std::string& hint) {
 
 void TForm1::showBox(BoxKind kind, const std::string& message) {
     auto& open = boxes_.at(static_cast<std::size_t>(kind));
-    const QString text = QString::fromStdString(message);
-    if (open) return MessageBox::replaceText(*open, text);
+    // A new box rather than a new text, which would grow the box from where it stands, maybe
+    // past the screen's edge; as on Windows, whose boxes cannot change their text.
+    delete open;
     open = MessageBox::open(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                            applicationTitle_, text);
+                            applicationTitle_, QString::fromStdString(message));
 }
 
 // libvlc draws only into X11 windows: on any other platform (Wayland) it gets none.
