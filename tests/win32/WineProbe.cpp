@@ -7,7 +7,8 @@
 //                                   shortcut set to run maximised or minimised does, and exits
 //                                   with its exit code
 //   wine_probe dialog CAPTION       waits for a message box with that caption and prints its
-//                                   text, whether it shows an icon, and its buttons
+//                                   text, whether it shows an icon, its buttons, its place on
+//                                   the screen, the screen's size, and how many such boxes show
 //   wine_probe press CAPTION        presses the default button of that message box and waits
 //                                   until the box is gone
 //   wine_probe window CLASS         prints the state of the program's top-level window of that
@@ -119,6 +120,24 @@ int run(const wchar_t* show, const wchar_t* program) {
     return static_cast<int>(code);
 }
 
+int boxesCaptioned(const wchar_t* caption) {
+    struct Search {
+        const wchar_t* caption;
+        int count;
+    } search{caption, 0};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(parameter);
+            if (IsWindowVisible(window) && classOf(window) == L"#32770" &&
+                textOf(window) == search->caption) {
+                ++search->count;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
 int dialog(const wchar_t* caption) {
     const HWND box = waitForWindow(L"#32770", caption, true);
     if (!box) return 1;
@@ -141,6 +160,11 @@ int dialog(const wchar_t* caption) {
         }
     }
     std::printf("text=%s\nicon=%d\nbuttons=%s\n", text.c_str(), icon ? 1 : 0, buttons.c_str());
+    RECT place{};
+    GetWindowRect(box, &place);
+    std::printf("rect=%ld,%ld,%ld,%ld\nscreen=%d,%d\nboxes=%d\n", place.left, place.top,
+                place.right, place.bottom, GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), boxesCaptioned(caption));
     return 0;
 }
 
