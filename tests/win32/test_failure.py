@@ -60,13 +60,12 @@ class BroadcastFailureTest(WineTestCase):
             session.press(CAPTION)
 
     def warning_box(self, session):
-        """The warning box's text and whether it alone is open and all of it on the screen."""
-        output = session.probe("dialog", CAPTION).decode(errors="replace")
-        text, _, place = output.rpartition("\nrect=")
-        left, top, right, bottom = (int(v) for v in place.splitlines()[0].split(","))
-        values = dict(line.partition("=")[::2] for line in place.splitlines()[1:])
-        width, height = (int(v) for v in values["screen"].split(","))
-        return text, (values["boxes"] == "1" and left >= 0 and top >= 0 and right <= width
+        """The warning box's text, and whether it alone is open and all of it on the screen."""
+        text = session.probe("dialog", CAPTION).decode(errors="replace")
+        place = session.probe_values("place", CAPTION)
+        left, top, right, bottom = (int(v) for v in place["rect"].split(","))
+        width, height = (int(v) for v in place["screen"].split(","))
+        return text, (place["boxes"] == "1" and left >= 0 and top >= 0 and right <= width
                       and bottom <= height)
 
     def test_warning_of_many_cut_lines_fits_the_screen_and_the_next_start_replaces_it(self):
@@ -79,7 +78,7 @@ class BroadcastFailureTest(WineTestCase):
             session.click_tray()
             text, alone_on_screen = self.warning_box(session)
             self.assertIn("line 7: :meta-title=0000", text)
-            self.assertTrue(text.endswith("\nand 45 more lines.\nicon=1\nbuttons=OK"), text)
+            self.assertIn("\nand 45 more lines.\nicon=1\nbuttons=OK\n", text)
             self.assertTrue(alone_on_screen, session.probe("dialog", CAPTION))
 
             # With the box open, the user stops, makes the first long line a comment and starts
