@@ -47,17 +47,27 @@ TEST(WaylandWarning, EitherVariableTellsAWaylandSession) {
     }
 }
 
+// The form on the recording libvlc, with libvlc's capture, which sees the whole desktop or not.
+struct FormWithScreenCapture {
+    explicit FormWithScreenCapture(bool wholeDesktop) : screen(wholeDesktop) {
+        libVlc.setState(libvlc_NothingSpecial);
+        view.clear();
+    }
+
+    RecordingLibVlc libVlc{TEST_PATH(RECORDING_LIBVLC_DIR)};
+    FakeWindowSystem view{&libVlc};
+    TPasLibVlc library{TEST_PATH(RECORDING_LIBVLC_DIR)};
+    ScreenCapture screen;
+    DeskcastForm form{library, view, view, OptionFileLocation("unused/cfg.ini"),
+                      [this]() -> CaptureSource& { return screen; }};
+};
+
 TEST(WaylandWarning, APartialCaptureWarnsOnceBeforeItsFirstStartAndStartsAllTheSame) {
     for (const bool wholeDesktop : {false, true}) {
         SCOPED_TRACE(wholeDesktop);
-        RecordingLibVlc libVlc(TEST_PATH(RECORDING_LIBVLC_DIR));
-        FakeWindowSystem view(&libVlc);
-        TPasLibVlc library(TEST_PATH(RECORDING_LIBVLC_DIR));
-        ScreenCapture screen(wholeDesktop);
-        DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"),
-                          [&]() -> CaptureSource& { return screen; });
-        libVlc.setState(libvlc_NothingSpecial);
-        view.clear();
+        FormWithScreenCapture with(wholeDesktop);
+        auto& view = with.view;
+        auto& form = with.form;
 
         form.TrayIcon1Click();
         auto timeline = view.timeline();
@@ -80,17 +90,12 @@ TEST(WaylandWarning, APartialCaptureWarnsOnceBeforeItsFirstStartAndStartsAllTheS
 // A window system shows one box of a kind at a time, each taking the place of the last: the
 // second warning of a start repeats the first.
 TEST(WaylandWarning, APartialCaptureAndCutLinesWarnOfBothInTheLastBox) {
-    RecordingLibVlc libVlc(TEST_PATH(RECORDING_LIBVLC_DIR));
-    FakeWindowSystem view(&libVlc);
-    TPasLibVlc library(TEST_PATH(RECORDING_LIBVLC_DIR));
-    ScreenCapture screen(false);
-    DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"),
-                      [&]() -> CaptureSource& { return screen; });
-    libVlc.setState(libvlc_NothingSpecial);
+    FormWithScreenCapture with(false);
+    auto& view = with.view;
+    auto& form = with.form;
     view.editor = std::u16string(4097, u'x');
     const std::string cutLines =
         std::string(Messages::kLongOptionLines) + "\nline 1: " + std::string(40, 'x') + "...";
-    view.clear();
 
     form.TrayIcon1Click();
     auto timeline = view.timeline();
