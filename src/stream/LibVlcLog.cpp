@@ -52,7 +52,7 @@ void LibVlcLog::detach() {
 
 void LibVlcLog::clear() {
     std::lock_guard<std::mutex> guard(lock_);
-    lines_.clear();
+    errors_.clear();
     outputFailed_ = false;
     streamOutputMade_ = false;
     trackReachedOutput_ = false;
@@ -60,9 +60,9 @@ void LibVlcLog::clear() {
     sendErrors_ = 0;
 }
 
-std::vector<LibVlcLog::Line> LibVlcLog::lines() const {
+std::vector<std::string> LibVlcLog::errors() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return {lines_.begin(), lines_.end()};
+    return {errors_.begin(), errors_.end()};
 }
 
 bool LibVlcLog::outputFailed() const {
@@ -104,20 +104,21 @@ void LibVlcLog::add(int level, const char* module, const char* message) {
         }
         return;
     }
-    std::string text = moduleName.empty() ? messageText : moduleName + ": " + messageText;
-    if (text.size() > kLineLength) text.resize(kLineLength);
-    // One line each in the error box.
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    }
     std::lock_guard<std::mutex> guard(lock_);
     if (startsWith(messageText, kOutputRefusedTrack)) outputFailed_ = true;
     if (startsWith(messageText, kSendError) &&
         messageText.find(kSendRefused) == std::string::npos) {
         ++sendErrors_;
     }
-    if (lines_.size() == kCapacity) lines_.pop_front();
-    lines_.push_back({level, std::move(text)});
+    if (level < LIBVLC_ERROR) return;
+    std::string text = moduleName.empty() ? messageText : moduleName + ": " + messageText;
+    if (text.size() > kLineLength) text.resize(kLineLength);
+    // One line each in the error box.
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    if (errors_.size() == kCapacity) errors_.pop_front();
+    errors_.push_back(std::move(text));
 }
 
 void LibVlcLog::onMessage(void* self, int level, const libvlc_log_t* context, const char* format,

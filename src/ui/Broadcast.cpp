@@ -238,14 +238,10 @@ void Broadcast::fail(const std::string& reason) {
                                       "\n\n" + reasonsFromLibVlc());
 }
 
-// The last few errors libvlc logged for this broadcast. Its warnings say why only now and then
-// (an option it does not know, an audio server that is not there): without an error, the reason
-// above, what the watch saw, is the whole story.
+// The last few errors libvlc logged for this broadcast; without one, the reason above, what the
+// watch saw, is the whole story.
 std::string Broadcast::reasonsFromLibVlc() const {
-    std::vector<std::string> errors;
-    for (const auto& line : player_.Log().lines()) {
-        if (line.level >= LIBVLC_ERROR) errors.push_back(line.text);
-    }
+    const auto errors = player_.Log().errors();
     if (errors.empty()) return Messages::kNoReasonFromLibVlc;
     std::string text = Messages::kLibVlcSaid;
     const std::size_t first = errors.size() > kLinesShown ? errors.size() - kLinesShown : 0;

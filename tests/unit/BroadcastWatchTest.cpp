@@ -339,26 +339,28 @@ TEST_F(BroadcastWatchTest, OutageChangesOnlyTheHintWhileSendsFail) {
     EXPECT_EQ(view.timeline(), Lines{}) << "the errors of the last broadcast count no more";
 }
 
-TEST(LibVlcLogTest, KeepsTheLatestWarningsAndErrorsEachOnOneShortLine) {
+TEST(LibVlcLogTest, KeepsTheLatestErrorsEachOnOneShortLine) {
     LibVlcLog log;
     log.add(LIBVLC_DEBUG, "m", "debug");
     log.add(LIBVLC_NOTICE, "m", "notice");
-    log.add(LIBVLC_WARNING, nullptr, "no module\r\nsecond line");
+    log.add(LIBVLC_WARNING, "m", "warning");
+    log.add(LIBVLC_ERROR, nullptr, "no module\r\nsecond line");
     const std::string longMessage(1000, 'x');
     log.add(LIBVLC_ERROR, "m", longMessage.c_str());
-    auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].text, "no module  second line");
-    EXPECT_EQ(lines[1].text, ("m: " + longMessage).substr(0, LibVlcLog::kLineLength));
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{"no module  second line",
+                                        ("m: " + longMessage).substr(0, LibVlcLog::kLineLength)}));
     EXPECT_FALSE(log.outputFailed());
 
+    // However many warnings follow, as while the network refuses each datagram.
     for (std::size_t i = 0; i < LibVlcLog::kCapacity + 5; ++i) {
-        log.add(LIBVLC_WARNING, "m", std::to_string(i).c_str());
+        log.add(LIBVLC_ERROR, "m", std::to_string(i).c_str());
+        log.add(LIBVLC_WARNING, "udp", "send error: Network is unreachable");
     }
-    lines = log.lines();
-    ASSERT_EQ(lines.size(), LibVlcLog::kCapacity);
-    EXPECT_EQ(lines.front().text, "m: 5");
-    EXPECT_EQ(lines.back().text, "m: " + std::to_string(LibVlcLog::kCapacity + 4));
+    const auto errors = log.errors();
+    ASSERT_EQ(errors.size(), LibVlcLog::kCapacity);
+    EXPECT_EQ(errors.front(), "m: 5");
+    EXPECT_EQ(errors.back(), "m: " + std::to_string(LibVlcLog::kCapacity + 4));
 
     log.add(LIBVLC_NOTICE, "stream output", "new sout input failed");
     EXPECT_FALSE(log.outputFailed()) << "only a warning or an error counts";
@@ -366,7 +368,7 @@ TEST(LibVlcLogTest, KeepsTheLatestWarningsAndErrorsEachOnOneShortLine) {
     EXPECT_TRUE(log.outputFailed());
     log.clear();
     EXPECT_FALSE(log.outputFailed());
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.errors().empty());
 }
 
 TEST(LibVlcLogTest, TellsWhatTheStreamOutputDoesFromLibVlcsDebugMessages) {
@@ -386,7 +388,7 @@ TEST(LibVlcLogTest, TellsWhatTheStreamOutputDoesFromLibVlcsDebugMessages) {
     EXPECT_TRUE(log.trackReachedOutput());
     EXPECT_EQ(log.udpDestinations(), (std::vector<std::string>{"225.10.10.5:5000", "1.2.3.4"}));
     EXPECT_EQ(log.sendErrors(), 2u);
-    EXPECT_EQ(log.lines().size(), 3u) << "debug messages and notices explain no failure";
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"udp: send error: Network is unreachable"});
 
     log.clear();
     EXPECT_FALSE(log.streamOutputMade());

@@ -10,7 +10,7 @@
 namespace {
 std::wstring fitted(std::string_view text) { return WideText::fromUtf8(BoxText::fitted(text)); }
 
-void close(HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }
+void closeBox(HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }
 
 // The box that the calling thread shows.
 struct ShownHere {
@@ -30,7 +30,7 @@ LRESULT CALLBACK onBoxEvent(int code, WPARAM wParam, LPARAM lParam) {
             shownHere->place->box = shownHere->box;
         } else {
             // A newer box was asked for while this one was on its way.
-            close(shownHere->box);
+            closeBox(shownHere->box);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -54,7 +54,7 @@ void MessageDialog::open(const std::shared_ptr<Place>& place, UINT icon,
         number = ++place->latest;
         previous = std::exchange(place->box, nullptr);
     }
-    if (previous) close(previous);
+    if (previous) closeBox(previous);
     std::thread([place, number, icon, caption = std::wstring(WideText::of(caption)),
                  text = fitted(text)] {
         ShownHere here{place.get(), number};

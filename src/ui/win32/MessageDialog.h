@@ -27,7 +27,8 @@ public:
 
     // Shows a box with `icon` (an MB_ICON… flag) on a thread of its own and returns at once, so
     // that no message loop runs inside the caller; the tray and the window stay live meanwhile.
-    // The box closes the one `place` shows, if any: a message box cannot change its text.
+    // The box takes the place of the one `place` shows, if any, which closes: a message box
+    // cannot be given a new text.
     static void open(const std::shared_ptr<Place>& place, UINT icon, const std::u16string& caption,
                      const std::string& text);
 };
