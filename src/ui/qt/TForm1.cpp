@@ -137,7 +137,9 @@ void TForm1::setTrayHint(const std::string& hint) {
 
 void TForm1::showBox(BoxKind kind, const std::string& message) {
     auto& open = boxes_.at(static_cast<std::size_t>(kind));
-    if (open) return;
+    // A new box rather than a new text, which would grow the box from where it stands, maybe
+    // past the screen's edge; as on Windows, whose boxes cannot change their text.
+    delete open;
     open = MessageBox::open(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::Warning,
                             applicationTitle_, QString::fromStdString(message));
 }
