@@ -23,7 +23,7 @@
 # others otherwise.
 e2e_gtk_hosts_windows() {
     local class=$1 want=${2:-} window
-    for window in $(xwininfo -root -tree 2>/dev/null | awk -v class="(\"$class\" " \
+    for window in $(e2e_window_tree -root | awk -v class="(\"$class\" " \
         '/^     0x/ || /^        0x/ { if (index($0, class)) print $1 }'); do
         e2e_viewable "$window" || continue
         if e2e_override_redirect "$window"; then
@@ -112,7 +112,7 @@ EOF
 e2e_gtk_hosts_xfce_drawn() {
     local panel
     panel=$(e2e_gtk_hosts_windows xfce4-panel | head -n 1)
-    [ -n "$panel" ] && xwininfo -tree -id "$panel" 2>/dev/null | grep -q '("wrapper-2.0" '
+    [ -n "$panel" ] && e2e_window_tree -id "$panel" | grep -q '("wrapper-2.0" '
 }
 
 e2e_host_start_xfce() {
