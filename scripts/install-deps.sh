@@ -16,7 +16,7 @@ test_packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 wine64-tools
     libwine-dev
     desktop-file-utils appstream lintian python3-debian
-    clang libclang-rt-dev stress-ng
+    clang libclang-rt-dev clang-format stress-ng
 )
 # Wayland desktops without a GPU: sway on its headless output, PipeWire, and the ScreenCast portal
 # with its wlroots backend; GNOME's backend, whose dialog the tests answer through the

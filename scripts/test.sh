@@ -9,18 +9,26 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 parallel_tests=3
+# The layout check waits for the whole tree to be formatted once; then its default becomes 1.
+check_format="${BFDESKCAST_CHECK_FORMAT:-0}"
 "$root/scripts/install-deps.sh" test
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON >/dev/null
+if [ "$check_format" = 1 ]; then
+    "$root/scripts/check-format.sh"
+fi
+
+# Every tree treats our own code's warnings as errors.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+    -DBFDESKCAST_WERROR=ON >/dev/null
 # The same program and tests again with AddressSanitizer and UndefinedBehaviorSanitizer: any
 # report fails the test that meets it.
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-    -DBFDESKCAST_SANITIZERS=ON >/dev/null
+    -DBFDESKCAST_SANITIZERS=ON -DBFDESKCAST_WERROR=ON >/dev/null
 # The option file's decoder and the option list under libFuzzer, for a minute.
 cmake -S "$root/tests/fuzz" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_SECONDS=60 \
-    >/dev/null
+    -DBFDESKCAST_WERROR=ON >/dev/null
 cmake -S "$root" -B "$root/build-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DBFDESKCAST_WERROR=ON >/dev/null
 
 cmake --build "$root/build" -j"$jobs"
 build_log="$root/build/other-builds.log"
