@@ -11,8 +11,7 @@ the fastest start set at 6 pictures a second, and X11 on that set with libvlc's 
 buffer, which the Wayland path's input keeps whatever the lines say.
 
 Prints the table, and writes results.json, results.md and the logs to --out. `--smoke` makes one
-short run and fails unless every figure came out. The README's "Performance" section says what
-each figure is."""
+short run and fails unless every figure came out. bench/README.md says what each figure is."""
 import argparse
 import collections
 import json
