@@ -101,6 +101,15 @@ inline constexpr char kReasonPortZero[] = "no receiver can listen on port 0, the
 inline constexpr char kLongOptionLines[] =
     "The broadcast runs, but libvlc was given only the first 4096 characters of these option "
     "lines, which are longer:";
+// Followed by the sound sources libvlc could not open, one a line.
+inline constexpr char kNoSound[] =
+    "The broadcast runs without sound: libvlc cannot open the sound source that the option lines "
+    "name, so receivers get the picture alone. On Linux the desktop's sound needs a sound server "
+    "(PulseAudio, or PipeWire with pipewire-pulse). The source:";
+inline constexpr char kSrtSendsNothing[] =
+    "The broadcast runs, but receivers get nothing over SRT: libvlc's SRT output connects to the "
+    "receiver and then sends no data. To reach another network, send with RIST or unicast UDP, "
+    "serve RTSP or HLS instead (see the recipes).";
 // Around the size the file would have and the size the start reads.
 inline constexpr char kOptionFileTooLarge[] =
     "The option list is too long to save: cfg.ini would hold ";

@@ -17,10 +17,32 @@ const char kStandardOutputUses[] = "using `";
 // A refusal is no outage: the receiving host answered that nothing listens on the port.
 const char kSendError[] = "send error";
 const char kSendRefused[] = "Connection refused";
+// A warning of the input: "failed to add pulse://@DEFAULT_MONITOR@ as slave".
+const char kSlaveNotAdded[] = "failed to add ";
+const char kSlaveNotAddedEnd[] = " as slave";
+// The access of a standard output that libvlc 3.0 makes but that sends nothing.
+const char kSrtAccess[] = "srt";
 
 template <std::size_t N>
 bool startsWith(const std::string& text, const char (&prefix)[N]) {
     return text.compare(0, N - 1, prefix) == 0;
+}
+
+// "failed to add pulse://x as slave" gives "pulse://x"; a message cut at kLineLength keeps what
+// it has of the slave.
+std::string slaveOf(const std::string& warning) {
+    std::string slave = warning.substr(sizeof kSlaveNotAdded - 1);
+    const std::size_t end = slave.rfind(kSlaveNotAddedEnd);
+    if (end != std::string::npos && end + sizeof kSlaveNotAddedEnd - 1 == slave.size()) {
+        slave.resize(end);
+    }
+    return slave;
+}
+
+// "using `udp{ttl=5}/ts://225.10.10.5:5000'" gives "udp".
+std::string accessOf(const std::string& uses) {
+    const std::size_t start = sizeof kStandardOutputUses - 1;
+    return uses.substr(start, uses.find_first_of("{/", start) - start);
 }
 
 // "udp{ttl=5}/ts://225.10.10.5:5000'" gives "225.10.10.5:5000".
@@ -52,6 +74,8 @@ void LibVlcLog::clear() {
     trackReachedOutput_ = false;
     destinations_.clear();
     sendErrors_ = 0;
+    slavesNotAdded_.clear();
+    sendsOverSrt_ = false;
 }
 
 std::vector<LibVlcLog::Line> LibVlcLog::lines() const {
@@ -84,6 +108,16 @@ std::uint64_t LibVlcLog::sendErrors() const {
     return sendErrors_;
 }
 
+std::vector<std::string> LibVlcLog::slavesNotAdded() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return slavesNotAdded_;
+}
+
+bool LibVlcLog::sendsOverSrt() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return sendsOverSrt_;
+}
+
 void LibVlcLog::add(int level, const char* module, const char* message) {
     const std::string moduleName = module ? module : "";
     const std::string messageText = message;
@@ -93,6 +127,7 @@ void LibVlcLog::add(int level, const char* module, const char* message) {
         if (startsWith(messageText, kTrackReachedOutput)) trackReachedOutput_ = true;
         if (moduleName == kStandardOutputModule && startsWith(messageText, kStandardOutputUses)) {
             destinations_.push_back(destinationOf(messageText));
+            if (accessOf(messageText) == kSrtAccess) sendsOverSrt_ = true;
         }
         return;
     }
@@ -108,6 +143,7 @@ void LibVlcLog::add(int level, const char* module, const char* message) {
         messageText.find(kSendRefused) == std::string::npos) {
         ++sendErrors_;
     }
+    if (startsWith(messageText, kSlaveNotAdded)) slavesNotAdded_.push_back(slaveOf(messageText));
     if (lines_.size() == kCapacity) lines_.pop_front();
     lines_.push_back({level, std::move(text)});
 }

@@ -75,6 +75,10 @@ private:
     std::string reasonsFromLibVlc() const;
     // Once per run, before the first start of a capture that cannot show the whole desktop.
     void warnOfPartialCaptureOnce();
+    // Once per broadcast each, at a tick: what libvlc leaves out of a broadcast that runs on, a
+    // sound source it cannot open or an output that sends nothing (SRT), in a warning box.
+    void warnOfMissingSound();
+    void warnOfSrt();
 
     TPasLibVlcPlayer& player_;
     FormView& view_;
@@ -91,4 +95,6 @@ private:
     int ticksWithSendErrors_ = 0;
     bool unreachable_ = false;
     bool warnedOfPartialCapture_ = false;
+    bool warnedOfMissingSound_ = false;
+    bool warnedOfSrt_ = false;
 };
