@@ -17,6 +17,7 @@ test_packages=(
     libwine-dev
     desktop-file-utils appstream lintian python3-debian
     clang libclang-rt-dev stress-ng
+    pipewire-pulse pulseaudio-utils sox
 )
 # Wayland desktops without a GPU: sway on its headless output, PipeWire, and the ScreenCast portal
 # with its wlroots backend; GNOME's backend, whose dialog the tests answer through the
