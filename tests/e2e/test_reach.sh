@@ -6,7 +6,9 @@
 #            refuses RTP inside the RTSP connection: "461 Unsupported transport");
 #   rist     RIST pushed to the receiver's address: ffmpeg listens;
 #   hls      HLS segments written into a folder that lighttpd serves: ffmpeg plays the playlist;
-#   browser  the same in headless Chromium, played by hls.js from a page beside the playlist.
+#   browser  the same in headless Chromium, played by hls.js from a page beside the playlist;
+#   srt      SRT, which libvlc's output connects and then sends nothing on: a warning box says so,
+#            and the broadcast runs on.
 # Each receiver must decode the screen: its pictures show the desktop's colour.
 source "$(dirname "$0")/harness.sh"
 e2e_enter_namespaces
@@ -36,6 +38,9 @@ recipe_lines() {
     hls | browser)
         printf '%s\n' ':screen-fps=12' ':screen-caching=100' \
             "sout=#transcode{vcodec=h264,venc=x264{keyint=12,bframes=0,preset=veryfast,tune=zerolatency},vb=2000,width=1024,height=768,acodec=mp4a,ab=128}:std{access=livehttp{seglen=1,delsegs=true,numsegs=6,index=$folder/desk.m3u8,index-url=http://127.0.0.1:8080/desk-########.ts},mux=ts{use-key-frames},dst=$folder/desk-########.ts}" ;;
+    srt)
+        printf '%s\n' ':screen-fps=6' ':screen-caching=100' \
+            "sout=$transcode:std{access=srt,mux=ts,dst=127.0.0.1:9000}" ;;
     *) e2e_fail "no part '$E2E_PART'" ;;
     esac
 }
@@ -154,6 +159,18 @@ browser)
     e2e_poll 60 browser_played ||
         e2e_fail "HLS in a browser: the page's last picture is '$(browser_picture)', not 2 s of the desktop's $colour"
     e2e_log "HLS in a browser: the page shows $(browser_picture) (media time, colour)"
+    ;;
+srt)
+    e2e_require xclip openbox
+    e2e_start_wm
+    e2e_click_icon 1
+    e2e_wait_box "$E2E_PID" "SRT"
+    text=$(e2e_box_text)
+    e2e_log "SRT: $text"
+    [[ $text == "The broadcast runs, but receivers get nothing over SRT"* ]] ||
+        e2e_fail "SRT: the box says '$text'"
+    e2e_expect_picture 2 "SRT, its box open"
+    e2e_press_return_in "$E2E_BOX"
     ;;
 esac
 
