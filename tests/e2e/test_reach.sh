@@ -5,6 +5,7 @@
 #   rtsp     RTSP served by libvlc: ffmpeg asks for the stream over RTP on UDP (libvlc's server
 #            refuses RTP inside the RTSP connection: "461 Unsupported transport");
 #   rist     RIST pushed to the receiver's address: ffmpeg listens;
+#   http     the transport stream served by libvlc over HTTP: ffmpeg connects;
 #   hls      HLS segments written into a folder that lighttpd serves: ffmpeg plays the playlist;
 #   browser  the same in headless Chromium, played by hls.js from a page beside the playlist;
 #   srt      SRT, which libvlc's output connects and then sends nothing on: a warning box says so,
@@ -35,6 +36,9 @@ recipe_lines() {
     rist)
         printf '%s\n' ':screen-fps=6' ':screen-caching=100' \
             "sout=$transcode:std{access=rist,mux=ts,dst=127.0.0.1:8000}" ;;
+    http)
+        printf '%s\n' ':screen-fps=6' ':screen-caching=100' \
+            "sout=$transcode:std{access=http,mux=ts,dst=:8080/desk.ts}" ;;
     hls | browser)
         printf '%s\n' ':screen-fps=12' ':screen-caching=100' \
             "sout=#transcode{vcodec=h264,venc=x264{keyint=12,bframes=0,preset=veryfast,tune=zerolatency},vb=2000,width=1024,height=768,acodec=mp4a,ab=128}:std{access=livehttp{seglen=1,delsegs=true,numsegs=6,index=$folder/desk.m3u8,index-url=http://127.0.0.1:8080/desk-########.ts},mux=ts{use-key-frames},dst=$folder/desk-########.ts}" ;;
@@ -133,6 +137,11 @@ rtsp)
     e2e_click_icon 1
     e2e_expect_picture 2 "RTSP"
     expect_served "RTSP" mpeg2video 720x576 -rtsp_transport udp -i rtsp://127.0.0.1:8554/desk
+    ;;
+http)
+    e2e_click_icon 1
+    e2e_expect_picture 2 "HTTP"
+    expect_served "HTTP" mpeg2video 720x576 -i http://127.0.0.1:8080/desk.ts
     ;;
 hls)
     e2e_click_icon 1
