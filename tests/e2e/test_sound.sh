@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The desktop's sound, with the default lines and the sound line of the recipes. Without a sound
+# The desktop's sound, with the default lines and the two lines of the sound recipe. Without a sound
 # server a left click broadcasts the picture alone and a warning box says that the broadcast runs
 # without sound. With a headless PipeWire (its pulse server, a null sink as the default output, a
 # 440 Hz tone playing into it) the next click broadcasts the tone: the receiver decodes it at its
@@ -15,7 +15,7 @@ e2e_start_wm
 sound_line=':input-slave=pulse://@DEFAULT_MONITOR@'
 printf '%s\r\n' ':screen-fps=6' ':screen-caching=100' \
     'sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}' \
-    "$sound_line" >"$E2E_APP_DIR/cfg.ini"
+    ':clock-synchro=0' "$sound_line" >"$E2E_APP_DIR/cfg.ini"
 # The sound server is found through the runtime folder alone.
 unset PULSE_SERVER PIPEWIRE_REMOTE
 
