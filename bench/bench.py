@@ -2,7 +2,7 @@
 """Benchmarks BFDeskcast against a bare libvlc sender making the same calls with the same lines
 and against ffmpeg's x11grab with the same chain, interleaved run by run, on a private Xvfb with
 moving content, in a network namespace of its own where the multicast group is routed over
-loopback. Also measures the README's recipes and the start with long option lists.
+loopback. Also measures the recipes of docs/recipes.md and the start with long option lists.
 
 With `--wayland` it compares instead the program's two capture paths, interleaved run by run:
 X11 (libvlc's screen capture on the Xvfb) and Wayland (the ScreenCast portal and PipeWire on a
@@ -34,8 +34,8 @@ import recipes  # noqa: E402
 import report  # noqa: E402
 from processes import GroupUsage, Processes, Usage, now_ns, poll_until  # noqa: E402
 from senders import BareSender, FfmpegSender, ProgramSender  # noqa: E402
-from stream import (LOW_DELAY_INPUT, LiveDecoder, Record, TransportStream, VlcWatcher,  # noqa
-                    decoded_rows, flip_latencies)
+from stream import (LOW_DELAY_INPUT, DatagramReceiver, LiveDecoder, Record,  # noqa: E402
+                    TransportStream, VlcWatcher, decoded_rows, flip_latencies)
 
 PORT = 5000
 GROUP = "225.10.10.5"
@@ -44,6 +44,8 @@ REQUIRED_TOOLS = ("Xvfb", "trayer", "ffmpeg", "unshare", "ip")
 # Latencies beyond this come from a misread flip row, not from a sender.
 LATENCY_CEILING_MS = 20000
 URL = f"udp://@{GROUP}:{PORT}"
+# The network cache that the README tells VLC's users to set.
+VLC_CACHING_MS = 100
 # The user the benchmark runs as inside its namespaces: sway refuses root.
 UNPRIVILEGED = 65534
 # The option sets both capture paths are compared on: the default lines, and a set without the
@@ -188,10 +190,13 @@ class Bench:
         figures = {}
         sender.launch(folder, lines)
         receiver = decoder = None
+        beside = []
         try:
             if idle:
                 figures.update(self._idle(sender.pid))
             receiver, decoder, record = self._start_receiver(folder, watch)
+            if not screen:
+                beside = self._start_receivers_beside(folder, watch, lines)
             started = sender.start()
             figures["start_ms"] = self._until_first(record, started, what)
             time.sleep(self.timing.warm_up)
@@ -216,14 +221,44 @@ class Bench:
         finally:
             sender.close()
             pictures = self._stop_receiver(receiver, decoder)
+            beside_results = [side.finish() for side in beside]
+        flips = (screen or self.desk).flips()
         figures.update(self._stream_figures(folder, record.refresh(), window,
                                             (started, stopped, restarted), pictures,
-                                            (screen or self.desk).flips(), still_window))
+                                            flips, still_window))
+        for side, result in zip(beside, beside_results):
+            figures.update(self._beside_figures(side, result, started, restarted, window, flips))
         figures["cpu_ms_per_picture"] = (figures["cpu_s_per_s"] / figures["frames_per_s"] * 1e3
                                          if figures["frames_per_s"] else None)
         with open(os.path.join(folder, "figures.json"), "w") as out:
             json.dump(figures, out, indent=1)
         return figures
+
+    def _start_receivers_beside(self, folder, watch, lines):
+        """The session's other receivers, each listening on its own as a user's would: the one
+        that takes each datagram alone, and VLC with the README's cache where the session's own
+        receiver is not VLC. None for a unicast set: the system hands each datagram sent to an
+        address to one of the sockets listening there, which would rob the recording receiver."""
+        if lines and not any(recipes.GROUP in line for line in lines):
+            return []
+        beside = [DatagramReceiver(self.processes, self.args.datagram_receiver, folder, PORT,
+                                   GROUP)]
+        if watch is LOW_DELAY_FFPLAY:
+            beside.append(VlcWatcher(self.processes, self.args.tools, URL, VLC_CACHING_MS))
+        return beside
+
+    @staticmethod
+    def _beside_figures(side, result, started, restarted, window, flips):
+        if isinstance(side, DatagramReceiver):
+            return {"datagram_lost_percent": result.get("lost_percent"),
+                    "datagram_continuity_errors": result.get("continuity_errors")}
+        shown, _ = result
+        began, ended = window
+        first = next((t for t, _ in shown if started <= t < restarted), None)
+        steady = [(t, code) for t, code in shown if began <= t < ended]
+        glass = [ms for ms in flip_latencies(flips, steady) if ms < LATENCY_CEILING_MS]
+        return {"vlc_start_shown_ms": None if first is None else (first - started) / 1e6,
+                "vlc_glass_shown_ms": statistics.median(glass) if glass else None}
 
     def _stop_receiver(self, receiver, decoder):
         """Ends the receiver and its live decoder; returns the pictures as the command gave them
@@ -524,9 +559,9 @@ def private_home(folder):
 
 def check_tools(args):
     missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
-    for path in [args.program] + [os.path.join(args.tools, tool) for tool in
-                                  ("bare_sender", "screen_motion", "bench_receiver",
-                                   "vlc_watcher")]:
+    for path in [args.program, args.datagram_receiver] + [
+            os.path.join(args.tools, tool)
+            for tool in ("bare_sender", "screen_motion", "bench_receiver", "vlc_watcher")]:
         if not os.access(path, os.X_OK):
             missing.append(path)
     if args.wayland:
@@ -550,8 +585,8 @@ def check_tools(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", required=True, help="the built bfdeskcast")
-    parser.add_argument("--tools", required=True,
+    parser.add_argument("--program", help="the built bfdeskcast")
+    parser.add_argument("--tools",
                         help="the folder with the benchmark's tools (bare_sender and the others)")
     parser.add_argument("--out", required=True, help="where results and logs go")
     parser.add_argument("--runs", type=int, default=5)
@@ -568,11 +603,23 @@ def main():
                         help="one short run; fails unless every figure is produced")
     parser.add_argument("--wayland", action="store_true",
                         help="compare the X11 and the Wayland capture paths instead")
+    parser.add_argument("--datagram-receiver",
+                        help="the test suite's datagram_receiver (default: beside the tools' "
+                             "build folder)")
     parser.add_argument("--shim", help="the test suite's xdpw_shm_shim.so, for a machine without "
                                        "a GPU (default: beside the tools' build folder)")
+    parser.add_argument("--merge", nargs="+", metavar="FOLDER",
+                        help="measure nothing: write to --out the tables of the results in the "
+                             "FOLDERs (their --out), benchmarks run side by side with --only")
     parser.add_argument("--watchdog", type=int,
                         help="seconds after which the benchmark gives up (default: by runs)")
     args = parser.parse_args()
+    if args.merge:
+        os.makedirs(args.out, exist_ok=True)
+        finish(args, merged(args.merge))
+        return
+    if not args.program or not args.tools:
+        parser.error("--program and --tools are needed to measure")
     if args.smoke:
         args.runs, args.line_runs = 1, 1
     if args.rates is None:
@@ -586,8 +633,12 @@ def main():
                          else 600 + 40 * sessions * args.runs + 400 * args.line_runs)
     if args.shim is None:
         args.shim = os.path.join(os.path.dirname(args.tools), "tests/e2e/wayland/xdpw_shm_shim.so")
-    args.program, args.tools, args.out, args.shim = (
-        os.path.abspath(p) for p in (args.program, args.tools, args.out, args.shim))
+    if args.datagram_receiver is None:
+        args.datagram_receiver = os.path.join(os.path.dirname(args.tools),
+                                              "tests/e2e/datagram_receiver")
+    args.program, args.tools, args.out, args.shim, args.datagram_receiver = (
+        os.path.abspath(p) for p in (args.program, args.tools, args.out, args.shim,
+                                     args.datagram_receiver))
     check_tools(args)
     enter_namespace()
 
@@ -615,6 +666,26 @@ def main():
     if args.wayland:
         finish_paths(args, results)
         return
+    finish(args, results)
+
+
+def merged(folders):
+    """The results of benchmarks that ran side by side, each on a part of the sessions (--only),
+    as one: run N of each part is run N of the whole."""
+    parts = []
+    for folder in folders:
+        with open(os.path.join(folder, "results.json")) as part:
+            parts.append(json.load(part))
+    results = parts[0]
+    for part in parts[1:]:
+        for run, more in zip(results["runs"], part["runs"]):
+            run.update(more)
+        results["line_counts"].update(part["line_counts"])
+    results["conditions"]["side_by_side_parts"] = len(parts)
+    return results
+
+
+def finish(args, results):
     report.add_floor_distances(results)
     results["summary"] = report.summarise(results)
     with open(os.path.join(args.out, "results.json"), "w") as out:

@@ -1,5 +1,6 @@
-"""The option sets the benchmark measures: the program's default lines and the README's recipes.
-Every recipe sends to the default group, but for the unicast one, to the one receiver here."""
+"""The option sets the benchmark measures: the program's default lines and the recipes of
+docs/recipes.md. Every recipe sends to the default group, but for the unicast one, to the one
+receiver here."""
 
 TRANSCODE = "#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}"
 GROUP = "225.10.10.5:5000"
@@ -17,14 +18,13 @@ DEFAULT = [
 PACED_TS_OUTPUT = ("duplicate{dst=bridge-out,select=spu,"
                    "dst=std{access=udp{ttl=5,caching=0},mux=ts{shaping=30,pcr=20},dst=%s}}")
 # libavformat's TS muxer sends each picture whole as soon as it has it; VLC's own holds a picture
-# until the next one comes. The PES length lets a receiver's parser end a picture without waiting
-# for the next one's start code.
-WHOLE_PICTURE_OUTPUT = ("std{access=udp{ttl=5,caching=0},"
-                        "mux=avformat{mux=mpegts,options={omit_video_pes_length=0}},dst=%s}")
-# Tried for the start of the one and the latency of the other: the branch that spares VLC's TS
-# muxer its wait, in front of libavformat's. It does not spare that muxer: one that cannot take
-# new streams once muxing waits whatever the chain's outputs say.
-BOTH_OUTPUT = "duplicate{dst=bridge-out,select=spu,dst=" + WHOLE_PICTURE_OUTPUT + "}"
+# until the next one comes. libvlc's UDP output would cut what that muxer writes into datagrams of
+# the player's MTU (1,400 bytes), which option lines cannot reach, and so cut TS packets in two;
+# through libavformat's tee, libvlc's output is a dummy and libavformat's own UDP output sends
+# seven whole packets a datagram, and each picture's rest at once. The PES length lets a
+# receiver's parser end a picture without waiting for the next one's start code.
+WHOLE_PICTURE_OUTPUT = ("std{access=dummy,mux=avformat{mux=tee},dst='[f=mpegts:"
+                        "omit_video_pes_length=0:flush_packets=1]udp://%s?pkt_size=1316&ttl=5'}")
 SCREEN_SIZE = (1024, 768)
 
 
@@ -76,8 +76,6 @@ RECIPES = [(f"fastest start {fps}", f"VLC's TS muxer, paced, {fps} pictures a se
      "1000 kbit/s", quick(12, WHOLE_PICTURE_OUTPUT, h264_zero_latency_transcode(12))),
     ("MPEG-2 1024x768 12", "lowest latency 12 at the screen's own size: no scaling",
      quick(12, WHOLE_PICTURE_OUTPUT, quick_key_transcode(12, SCREEN_SIZE))),
-    ("start and latency 12, tried", "lowest latency 12 behind fastest start's branch",
-     quick(12, BOTH_OUTPUT)),
     ("unicast 12", "fastest start 12 to one receiver's address",
      quick(12, PACED_TS_OUTPUT, destination="127.0.0.1:5000")),
 ]
@@ -86,3 +84,28 @@ RECIPES = [(f"fastest start {fps}", f"VLC's TS muxer, paced, {fps} pictures a se
 def padded(lines, count):
     """The lines followed by comment lines, `count` lines in all."""
     return lines + [f"// padding line {n} of a long option list" for n in range(count - len(lines))]
+
+
+def receiver_url(lines):
+    """Where a receiver listens for the lines' stream: the group, or for a unicast set the port
+    alone."""
+    host, port = GROUP.split(":")
+    return f"udp://@{host}:{port}" if any(GROUP in line for line in lines) else f"udp://@:{port}"
+
+
+def every_set():
+    """Name and lines of the default lines and of every recipe: the rows of the recipes' tests."""
+    return [("default", DEFAULT)] + [(name, lines) for name, _, lines in RECIPES]
+
+
+if __name__ == "__main__":
+    # For the recipes' tests:  recipes.py names  |  recipes.py lines NAME  |  recipes.py url NAME
+    import sys
+    sets = dict(every_set())
+    if sys.argv[1:] == ["names"]:
+        print("\n".join(sets))
+    elif len(sys.argv) == 3 and sys.argv[1] in ("lines", "url") and sys.argv[2] in sets:
+        chosen = sets[sys.argv[2]]
+        print("\n".join(chosen) if sys.argv[1] == "lines" else receiver_url(chosen))
+    else:
+        sys.exit("usage: recipes.py names | lines NAME | url NAME")

@@ -29,7 +29,15 @@ FIGURES = [
     ("idle_wakeups_per_s", "idle in the tray: wake-ups per second", "{:.2f}"),
     ("idle_rss_mib", "idle in the tray: RSS (MiB)", "{:.1f}"),
     ("exit_ms", "Exit during a broadcast → process gone (ms)", "{:,.0f}"),
+    ("vlc_start_shown_ms", "VLC: start → first picture shown (ms)", "{:,.0f}"),
+    ("vlc_glass_shown_ms", "VLC: glass → picture shown (ms)", "{:,.0f}"),
+    ("datagram_lost_percent", "per-datagram receiver: stream lost (%)", "{:.1f}"),
+    ("datagram_continuity_errors", "per-datagram receiver: continuity errors", "{:,.0f}"),
 ]
+# Of the receivers that listen beside the session's own: not in a unicast session, nor VLC where
+# VLC is the session's receiver.
+BESIDE_FIGURES = {"vlc_start_shown_ms", "vlc_glass_shown_ms", "datagram_lost_percent",
+                  "datagram_continuity_errors"}
 IDLE_ONLY_PROGRAM = {"idle_cpu_s_per_s", "idle_wakeups_per_s", "idle_rss_mib"}
 # Only a receiver that tells its decoder's moment has these.
 DECODER_FIGURES = {"start_decoded_ms", "glass_decoded_ms", "decode_ms", "decoded_above_floor_ms"}
@@ -41,6 +49,10 @@ TITLES = {"bare": "bare libvlc", "ffmpeg": "ffmpeg x11grab", "ffmpeg-tuned": "ff
 RECIPE_FIGURES = ["start_ms", "start_decoded_ms", "glass_decoded_ms", "wire_ms",
                   "wire_above_floor_ms", "decoded_above_floor_ms", "glass_to_glass_ms",
                   "cpu_s_per_s", "bitrate_mbit_s", "frames_per_s", "continuity_errors", "cut_datagrams"]
+# What each receiver got on each set.
+RECEIVER_FIGURES = ["start_decoded_ms", "glass_decoded_ms", "vlc_start_shown_ms",
+                    "vlc_glass_shown_ms", "datagram_lost_percent",
+                    "datagram_continuity_errors"]
 # The parts of the floor, each the least any contender at the rate needed.
 FLOOR_PARTS = {"encode_ms": "cpu_ms_per_picture", "send_ms": "send_ms", "decode_ms": "decode_ms"}
 
@@ -202,6 +214,15 @@ def markdown(results):
         cells = [_cell(figures.get(f), styles[f]) for f in RECIPE_FIGURES]
         cells.append(_cell(summary["recipe_cpu_vs_default"].get(key), ratio_style))
         lines.append(f"| {key.split('/', 1)[1]} | " + " | ".join(cells) + " |")
+    lines += ["", "| option set | ffmpeg: " + " | ffmpeg: ".join(
+        titles[f] for f in RECEIVER_FIGURES[:2]) + " | " +
+        " | ".join(titles[f] for f in RECEIVER_FIGURES[2:]) + " |",
+        "|---" * (len(RECEIVER_FIGURES) + 1) + "|"]
+    for key in [f"program/{contender_label(rate)}" for rate in results["rates"]] + [
+            f"program/{name}" for name in results["recipes"]]:
+        figures = summary["figures"].get(key, {})
+        lines.append(f"| {key.split('/', 1)[1]} | " + " | ".join(
+            _cell(figures.get(f), styles[f]) for f in RECEIVER_FIGURES) + " |")
     lines += ["", "| receiver | on | start → first picture out (ms) | glass → picture out (ms) | "
               "glass → decoded picture (ms) | command |", "|---|---|---|---|---|---|"]
     for receiver in results["receivers"]:
@@ -235,7 +256,9 @@ def missing_figures(results):
     undecoded = {r["session"] for r in results["receivers"] if not r["decodes"]}
     for key, figures in runs[0].items():
         for figure, _, _ in FIGURES:
-            needed = ((figure not in IDLE_ONLY_PROGRAM or key == idle_key) and
+            # A session names the figures of the receivers it had beside its own.
+            needed = ((figure not in BESIDE_FIGURES or figure in figures) and
+                      (figure not in IDLE_ONLY_PROGRAM or key == idle_key) and
                       (figure not in DECODER_FIGURES or key not in undecoded) and
                       (figure not in FLOOR_FIGURES or rate_of_key(results, key) in results["rates"]))
             if needed and figures.get(figure) is None:

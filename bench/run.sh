@@ -11,7 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build-bench" -j"$(nproc)" \
     --target bfdeskcast bare_sender screen_motion wayland_motion bench_receiver vlc_watcher \
-    xdpw_shm_shim
+    xdpw_shm_shim datagram_receiver
 out="$root/build-bench/results"
 for argument in "$@"; do
     [ "$argument" != --wayland ] || out="$root/build-bench/results-wayland"

@@ -129,6 +129,28 @@ class VlcWatcher:
         return self.pictures, []
 
 
+class DatagramReceiver:
+    """The receiver that takes each datagram alone (the tests' datagram_receiver), listening beside
+    the recording one: how much of the stream a set-top box would lose."""
+
+    def __init__(self, processes, path, folder, port, group):
+        self.processes = processes
+        self.log = os.path.join(folder, "datagram_receiver.log")
+        with open(self.log, "wb") as log:
+            self.process = processes.start("datagram_receiver", [path, str(port), group, "0"],
+                                           stderr=log)
+
+    def finish(self):
+        """{figure: number} of what it took, once it has ended."""
+        self.processes.stop(self.process)
+        with open(self.log) as log:
+            tally = [line for line in log if line.startswith("datagrams=")]
+        if not tally:
+            return {}
+        return {key: float(value) for key, value in
+                (pair.split("=") for pair in tally[-1].split())}
+
+
 def showinfo_pts(line):
     if b"Parsed_showinfo" not in line or b" pts:" not in line:
         return None

@@ -27,6 +27,11 @@ wayland_packages=(
     sway swaybg grim pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
     xdg-desktop-portal-gnome python3-gi gir1.2-atspi-2.0 at-spi2-core
 )
+# The players that the recipes' tests receive with, as their users would: VLC, GStreamer, mpv.
+receiver_packages=(
+    vlc-bin gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    gstreamer1.0-plugins-bad gstreamer1.0-libav mpv
+)
 # The desktops' own tray hosts, without what their full desktops would recommend: xfce4-panel,
 # gtk-sni-tray with its watcher, GNOME Shell with the AppIndicator extension, KDE Plasma's shell.
 host_packages=(
@@ -36,7 +41,7 @@ host_packages=(
 
 case "${1:-run}" in
     run) packages=("${run_packages[@]}") hosts=() ;;
-    test) packages=("${test_packages[@]}") hosts=("${host_packages[@]}" "${wayland_packages[@]}") ;;
+    test) packages=("${test_packages[@]}") hosts=("${host_packages[@]}" "${wayland_packages[@]}" "${receiver_packages[@]}") ;;
     *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac
 

@@ -101,6 +101,11 @@ inline constexpr char kReasonPortZero[] = "no receiver can listen on port 0, the
 inline constexpr char kLongOptionLines[] =
     "The broadcast runs, but libvlc was given only the first 4096 characters of these option "
     "lines, which are longer:";
+// After the first few of those lines, the number of the others.
+inline constexpr char kOneMoreLongOptionLine[] = "and 1 more line.";
+// Around the number of the others.
+inline constexpr char kMoreLongOptionLines[] = "and ";
+inline constexpr char kMoreLongOptionLinesEnd[] = " more lines.";
 // Followed by the sound sources libvlc could not open, one a line.
 inline constexpr char kNoSound[] =
     "The broadcast runs without sound: libvlc cannot open the sound source that the option lines "

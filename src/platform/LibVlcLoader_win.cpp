@@ -12,8 +12,9 @@ namespace {
 
 const wchar_t kLibraryName[] = L"libvlc.dll";
 
-// libvlc.dll finds libvlccore.dll and its plugins through the current directory, so the folder
-// that holds it is made current while it loads.
+// Windows looks for libvlc.dll's own dependency, libvlccore.dll, beside the executable, in the
+// system folders and in the current directory, but not beside libvlc.dll: the folder that holds
+// it is made current while it loads. libvlccore finds the plugins beside itself.
 HMODULE loadFromFolder(const std::filesystem::path& folder, DWORD& error) {
     std::wstring previous(GetCurrentDirectoryW(0, nullptr), L'\0');
     previous.resize(GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data()));

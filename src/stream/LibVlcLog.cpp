@@ -1,6 +1,7 @@
 #include "stream/LibVlcLog.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 // How libvlc 3.0's messages begin that tell of its stream output.
@@ -13,6 +14,9 @@ const char kStreamOutputMade[] = "using sout chain=";
 const char kTrackReachedOutput[] = "adding a new sout input";
 const char kStandardOutputModule[] = "stream_out_standard";
 const char kStandardOutputUses[] = "using `";
+const char kUdpAccess[] = "udp";
+// An access that libvlc 3.0 makes but that sends nothing.
+const char kSrtAccess[] = "srt";
 // A warning of the network outputs, once for each datagram or packet the system would not send.
 // A refusal is no outage: the receiving host answered that nothing listens on the port.
 const char kSendError[] = "send error";
@@ -20,12 +24,18 @@ const char kSendRefused[] = "Connection refused";
 // A warning of the input: "failed to add pulse://@DEFAULT_MONITOR@ as slave".
 const char kSlaveNotAdded[] = "failed to add ";
 const char kSlaveNotAddedEnd[] = " as slave";
-// The access of a standard output that libvlc 3.0 makes but that sends nothing.
-const char kSrtAccess[] = "srt";
 
 template <std::size_t N>
 bool startsWith(const std::string& text, const char (&prefix)[N]) {
     return text.compare(0, N - 1, prefix) == 0;
+}
+
+// Whether the standard output's "using `udp{ttl=5}/ts://225.10.10.5:5000'" names `access`.
+bool usesAccess(const std::string& uses, const std::string& access) {
+    if (!startsWith(uses, kStandardOutputUses)) return false;
+    const std::size_t end = sizeof kStandardOutputUses - 1 + access.size();
+    return uses.compare(sizeof kStandardOutputUses - 1, access.size(), access) == 0 &&
+           end < uses.size() && (uses[end] == '{' || uses[end] == '/');
 }
 
 // "failed to add pulse://x as slave" gives "pulse://x"; a message cut at kLineLength keeps what
@@ -39,16 +49,11 @@ std::string slaveOf(const std::string& warning) {
     return slave;
 }
 
-// "using `udp{ttl=5}/ts://225.10.10.5:5000'" gives "udp".
-std::string accessOf(const std::string& uses) {
-    const std::size_t start = sizeof kStandardOutputUses - 1;
-    return uses.substr(start, uses.find_first_of("{/", start) - start);
-}
-
-// "udp{ttl=5}/ts://225.10.10.5:5000'" gives "225.10.10.5:5000".
-std::string destinationOf(const std::string& uses) {
+// "using `udp{ttl=5}/ts://225.10.10.5:5000'" gives "225.10.10.5:5000". Only the UDP output
+// reads a port from its destination: that of a file output is a path, where a colon is no port.
+std::optional<std::string> udpDestinationOf(const std::string& uses) {
     const auto start = uses.find("://");
-    if (start == std::string::npos) return {};
+    if (!usesAccess(uses, kUdpAccess) || start == std::string::npos) return std::nullopt;
     std::string destination = uses.substr(start + 3);
     if (!destination.empty() && destination.back() == '\'') destination.pop_back();
     return destination;
@@ -68,19 +73,19 @@ void LibVlcLog::detach() {
 
 void LibVlcLog::clear() {
     std::lock_guard<std::mutex> guard(lock_);
-    lines_.clear();
+    errors_.clear();
     outputFailed_ = false;
     streamOutputMade_ = false;
     trackReachedOutput_ = false;
-    destinations_.clear();
+    udpDestinations_.clear();
     sendErrors_ = 0;
     slavesNotAdded_.clear();
     sendsOverSrt_ = false;
 }
 
-std::vector<LibVlcLog::Line> LibVlcLog::lines() const {
+std::vector<std::string> LibVlcLog::errors() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return {lines_.begin(), lines_.end()};
+    return {errors_.begin(), errors_.end()};
 }
 
 bool LibVlcLog::outputFailed() const {
@@ -98,9 +103,9 @@ bool LibVlcLog::trackReachedOutput() const {
     return trackReachedOutput_;
 }
 
-std::vector<std::string> LibVlcLog::destinations() const {
+std::vector<std::string> LibVlcLog::udpDestinations() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return destinations_;
+    return udpDestinations_;
 }
 
 std::uint64_t LibVlcLog::sendErrors() const {
@@ -125,17 +130,13 @@ void LibVlcLog::add(int level, const char* module, const char* message) {
         std::lock_guard<std::mutex> guard(lock_);
         if (startsWith(messageText, kStreamOutputMade)) streamOutputMade_ = true;
         if (startsWith(messageText, kTrackReachedOutput)) trackReachedOutput_ = true;
-        if (moduleName == kStandardOutputModule && startsWith(messageText, kStandardOutputUses)) {
-            destinations_.push_back(destinationOf(messageText));
-            if (accessOf(messageText) == kSrtAccess) sendsOverSrt_ = true;
+        if (moduleName == kStandardOutputModule) {
+            if (auto destination = udpDestinationOf(messageText)) {
+                udpDestinations_.push_back(std::move(*destination));
+            }
+            if (usesAccess(messageText, kSrtAccess)) sendsOverSrt_ = true;
         }
         return;
-    }
-    std::string text = moduleName.empty() ? messageText : moduleName + ": " + messageText;
-    if (text.size() > kLineLength) text.resize(kLineLength);
-    // One line each in the error box.
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     }
     std::lock_guard<std::mutex> guard(lock_);
     if (startsWith(messageText, kOutputRefusedTrack)) outputFailed_ = true;
@@ -144,8 +145,15 @@ void LibVlcLog::add(int level, const char* module, const char* message) {
         ++sendErrors_;
     }
     if (startsWith(messageText, kSlaveNotAdded)) slavesNotAdded_.push_back(slaveOf(messageText));
-    if (lines_.size() == kCapacity) lines_.pop_front();
-    lines_.push_back({level, std::move(text)});
+    if (level < LIBVLC_ERROR) return;
+    std::string text = moduleName.empty() ? messageText : moduleName + ": " + messageText;
+    if (text.size() > kLineLength) text.resize(kLineLength);
+    // One line each in the error box.
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    if (errors_.size() == kCapacity) errors_.pop_front();
+    errors_.push_back(std::move(text));
 }
 
 void LibVlcLog::onMessage(void* self, int level, const libvlc_log_t* context, const char* format,

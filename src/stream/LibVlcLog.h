@@ -10,20 +10,15 @@
 
 #include "stream/LibVlcApi.h"
 
-// libvlc's own account of the current broadcast: its most recent messages of warning and error
-// level, kept to explain a failure to the user, who never sees libvlc's standard error, and what
-// its messages tell of the stream output, which libvlc 3.0 reports nowhere else: its state and
+// libvlc's own account of the current broadcast: its most recent errors, kept to explain a
+// failure to the user, who never sees libvlc's standard error, and what its messages tell of the
+// stream output, which libvlc 3.0 reports nowhere else: its state and
 // events are those of a broadcast that runs, and its media statistics stay at zero. libvlc
 // calls in on any of its threads; every member is safe to call from any thread.
 class LibVlcLog {
 public:
     static constexpr std::size_t kCapacity = 40;
     static constexpr std::size_t kLineLength = 300;
-
-    struct Line {
-        int level;
-        std::string text;  // "module: message", at most kLineLength bytes
-    };
 
     // Starts taking `instance`'s messages. Detach before the instance is released.
     void attach(const LibVlcApi& api, libvlc_instance_t* instance);
@@ -32,8 +27,10 @@ public:
 
     // A new broadcast begins: what was logged of the last one is forgotten.
     void clear();
-    // Oldest first.
-    std::vector<Line> lines() const;
+    // Oldest first, each "module: message" on one line of at most kLineLength bytes. Warnings
+    // are left out: they seldom tell why (an option libvlc does not know, an audio server that is
+    // not there), and a flood of them (a datagram refused) would push the errors out.
+    std::vector<std::string> errors() const;
 
     // Everything below counts since clear().
     // Whether libvlc has warned that its stream output refused a track.
@@ -42,9 +39,9 @@ public:
     bool streamOutputMade() const;
     // Whether a captured track has reached the stream output; until then nothing is sent.
     bool trackReachedOutput() const;
-    // Where each of the stream output's standard outputs sends to, as libvlc took it: an address
-    // with its port ("225.10.10.5:5000"), or without one for the output's default port.
-    std::vector<std::string> destinations() const;
+    // Where each of the stream output's standard outputs over UDP sends to, as libvlc took it: an
+    // address with its port ("225.10.10.5:5000"), or without one for the output's default port.
+    std::vector<std::string> udpDestinations() const;
     // How many datagrams or packets could not be sent for want of a network.
     std::uint64_t sendErrors() const;
     // The input slaves libvlc could not open (":input-slave=pulse://..." without a sound
@@ -63,11 +60,11 @@ private:
     const LibVlcApi* api_ = nullptr;
     libvlc_instance_t* instance_ = nullptr;
     mutable std::mutex lock_;
-    std::deque<Line> lines_;
+    std::deque<std::string> errors_;
     bool outputFailed_ = false;
     bool streamOutputMade_ = false;
     bool trackReachedOutput_ = false;
-    std::vector<std::string> destinations_;
+    std::vector<std::string> udpDestinations_;
     std::uint64_t sendErrors_ = 0;
     std::vector<std::string> slavesNotAdded_;
     bool sendsOverSrt_ = false;

@@ -21,8 +21,8 @@ public:
     // the reason when that fails. A library that was loaded but lacks a function is not looked up
     // again, so that failure repeats.
     libvlc_instance_t* Instance();
-    // Valid once Instance() has succeeded.
-    const LibVlcApi& Api() const { return *api_; }
+    // The bound functions; throws std::bad_optional_access before Instance() has succeeded.
+    const LibVlcApi& Api() const { return api_.value(); }
     // libvlc's recent warnings and errors, taken from the creation of the instance on.
     LibVlcLog& Log() { return log_; }
 

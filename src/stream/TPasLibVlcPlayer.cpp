@@ -25,8 +25,8 @@ TPasLibVlcPlayer::~TPasLibVlcPlayer() {
         forwarding_ = false;
     }
     if (mediaPlayer_) library_.Api().libvlc_media_player_stop(mediaPlayer_);
-    // The program's fixed pause at teardown, kept as the program has always made it; libvlc 3
-    // itself needs none here: the stop above returns once the player has stopped, and
+    // The teardown's fixed pause between the stop and the release; libvlc 3 itself
+    // needs none here: the stop above returns once the player has stopped, and
     // libvlc_event_detach waits for a callback that is running.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (eventManager_) {

@@ -1,11 +1,14 @@
 #include "ui/Broadcast.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "app/BoxText.h"
 #include "app/Messages.h"
 #include "options/OptionList.h"
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlcPlayer.h"
+#include "stream/UdpDestination.h"
 #include "ui/ErrorHandler.h"
 #include "ui/EventLoop.h"
 #include "text/UnicodeText.h"
@@ -13,8 +16,11 @@
 
 namespace {
 constexpr std::chrono::seconds kTickInterval{1};
-// Enough of libvlc's own words to say why, few enough for a message box.
+// Enough of libvlc's own words to say why, few and short enough for a message box.
 constexpr std::size_t kLinesShown = 6;
+constexpr std::size_t kLineWidthShown = 2 * BoxText::kRowWidth;
+// Enough to find the cut lines in the editor, few enough for a message box.
+constexpr std::size_t kCutLinesNamed = 5;
 }  // namespace
 
 Broadcast::Broadcast(TPasLibVlcPlayer& player, FormView& view, EventLoop& loop,
@@ -49,6 +55,7 @@ void Broadcast::start() {
     for (const auto& line : lines) {
         if (!OptionList::isCommentLine(line)) optionLines.push_back(line);
     }
+    startWarnings_.clear();
     CaptureSource& capture = chooseCapture_();
     const auto media = capture.open(
         optionLines,
@@ -114,13 +121,30 @@ void Broadcast::onCaptureFailed(const std::string& sentence) {
 // somewhere else without a word, so the user learns which lines were cut.
 void Broadcast::warnOfCutLines(const std::vector<std::u16string>& lines,
                                const std::vector<std::size_t>& cutLines) {
-    std::string message;
+    std::vector<std::size_t> given;
     for (const std::size_t position : cutLines) {
-        if (OptionList::isCommentLine(lines[position])) continue;
-        message += "\nline " + std::to_string(position + 1) + ": " +
-                   UnicodeText::toUtf8(lines[position].substr(0, kCutLineStartShown)) + "...";
+        if (!OptionList::isCommentLine(lines[position])) given.push_back(position);
     }
-    if (!message.empty()) view_.showBox(BoxKind::Warning, Messages::kLongOptionLines + message);
+    if (given.empty()) return;
+    std::string message = Messages::kLongOptionLines;
+    const std::size_t named = std::min(given.size(), kCutLinesNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        message += "\nline " + std::to_string(given[i] + 1) + ": " +
+                   UnicodeText::toUtf8(lines[given[i]].substr(0, kCutLineStartShown)) + "...";
+    }
+    const std::size_t more = given.size() - named;
+    if (more == 1) message += std::string("\n") + Messages::kOneMoreLongOptionLine;
+    if (more > 1) {
+        message += "\n" + (Messages::kMoreLongOptionLines + std::to_string(more)) +
+                   Messages::kMoreLongOptionLinesEnd;
+    }
+    warn(message);
+}
+
+// A start that warns twice says both in one box: a box of a kind takes the place of the last.
+void Broadcast::warn(const std::string& warning) {
+    startWarnings_ += (startWarnings_.empty() ? "" : "\n\n") + warning;
+    view_.showBox(BoxKind::Warning, startWarnings_);
 }
 
 void Broadcast::stop() {
@@ -137,7 +161,7 @@ void Broadcast::stop() {
 void Broadcast::warnOfPartialCaptureOnce() {
     if (warnedOfPartialCapture_) return;
     warnedOfPartialCapture_ = true;
-    view_.showBox(BoxKind::Warning, Messages::kWaylandCapture);
+    warn(Messages::kWaylandCapture);
 }
 
 void Broadcast::PlayerEvent(int eventType) {
@@ -175,13 +199,13 @@ void Broadcast::warnOfMissingSound() {
     warnedOfMissingSound_ = true;
     std::string message = Messages::kNoSound;
     for (const auto& source : sources) message += "\n" + source;
-    view_.showBox(BoxKind::Warning, message);
+    warn(message);
 }
 
 void Broadcast::warnOfSrt() {
     if (warnedOfSrt_ || !player_.Log().sendsOverSrt()) return;
     warnedOfSrt_ = true;
-    view_.showBox(BoxKind::Warning, Messages::kSrtSendsNothing);
+    warn(Messages::kSrtSendsNothing);
 }
 
 // libvlc makes the stream output and names its destinations before it reports playing, and the
@@ -189,8 +213,8 @@ void Broadcast::warnOfSrt() {
 void Broadcast::checkOutput() {
     const LibVlcLog& log = player_.Log();
     if (log.outputFailed()) return fail(Messages::kReasonOutputFailed);
-    for (const auto& destination : log.destinations()) {
-        if (destination.size() >= 2 && destination.compare(destination.size() - 2, 2, ":0") == 0) {
+    for (const auto& destination : log.udpDestinations()) {
+        if (UdpDestination::port(destination) == 0) {
             return fail(Messages::kReasonPortZero + ("\"" + destination + "\"."));
         }
     }
@@ -236,17 +260,15 @@ void Broadcast::fail(const std::string& reason) {
                                       "\n\n" + reasonsFromLibVlc());
 }
 
-// The last few errors libvlc logged for this broadcast, or its warnings when it logged no error.
+// The last few errors libvlc logged for this broadcast; without one, the reason above, what the
+// watch saw, is the whole story.
 std::string Broadcast::reasonsFromLibVlc() const {
-    const auto lines = player_.Log().lines();
-    std::vector<const LibVlcLog::Line*> errors, warnings;
-    for (const auto& line : lines) {
-        (line.level >= LIBVLC_ERROR ? errors : warnings).push_back(&line);
-    }
-    const auto& shown = errors.empty() ? warnings : errors;
-    if (shown.empty()) return Messages::kNoReasonFromLibVlc;
+    const auto errors = player_.Log().errors();
+    if (errors.empty()) return Messages::kNoReasonFromLibVlc;
     std::string text = Messages::kLibVlcSaid;
-    const std::size_t first = shown.size() > kLinesShown ? shown.size() - kLinesShown : 0;
-    for (std::size_t i = first; i < shown.size(); ++i) text += "\n" + shown[i]->text;
+    const std::size_t first = errors.size() > kLinesShown ? errors.size() - kLinesShown : 0;
+    for (std::size_t i = first; i < errors.size(); ++i) {
+        text += "\n" + BoxText::cut(errors[i], kLineWidthShown);
+    }
     return text;
 }

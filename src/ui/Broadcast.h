@@ -65,6 +65,7 @@ private:
     void onCaptureFailed(const std::string& sentence);
     void warnOfCutLines(const std::vector<std::u16string>& lines,
                         const std::vector<std::size_t>& cutLines);
+    void warn(const std::string& warning);
     void stop();
     void fail(const std::string& reason);
     void tick();
@@ -95,6 +96,8 @@ private:
     int ticksWithSendErrors_ = 0;
     bool unreachable_ = false;
     bool warnedOfPartialCapture_ = false;
+    // What the current start has warned of so far.
+    std::string startWarnings_;
     bool warnedOfMissingSound_ = false;
     bool warnedOfSrt_ = false;
 };

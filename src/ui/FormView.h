@@ -27,7 +27,8 @@ public:
 
     // Shows a box captioned with the application's title and returns at once; the tray icon, its
     // menu and the window go on working while it is open. While a box of the same kind is open,
-    // another of that kind is not shown.
+    // the new one takes its place: the box on screen tells of the latest failure, not of a
+    // broadcast that has gone since.
     virtual void showBox(BoxKind kind, const std::string& message) = 0;
 
     // A hidden native child window for libvlc's video output, created on the first call; 0 where

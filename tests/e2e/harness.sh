@@ -217,9 +217,24 @@ e2e_start_x() {
     e2e_log "display $DISPLAY"
 }
 
+# Prints the window tree below a window (-root, or -id WINDOW), whole or not at all. xwininfo ends
+# at the first window that closes while it reads the tree (BadWindow) and leaves the lines it had
+# read: a tree without windows that are there, which would pass for a menu closed or an icon
+# gone. So the tree is read again; one that stays unreadable is that of a window that has gone.
+e2e_window_tree() {
+    local tree i
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        tree=$(xwininfo "$@" -tree 2>/dev/null) && {
+            printf '%s\n' "$tree"
+            return 0
+        }
+    done
+    return 1
+}
+
 e2e_tray_panel() {
     local panel
-    panel=$(xwininfo -root -tree 2>/dev/null |
+    panel=$(e2e_window_tree -root |
         awk '/\("panel" "trayer"\)/ && !found { print $1; found = 1 }')
     [ -n "$panel" ] && echo "$panel"
 }
@@ -276,7 +291,7 @@ e2e_icon() {
     local panel
     panel=$(e2e_tray_panel) || return 1
     local line
-    line=$(xwininfo -tree -id "$panel" 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "[^"]*": \(')
+    line=$(e2e_window_tree -id "$panel" | grep -E '^ +0x[0-9a-f]+ "[^"]*": \(')
     line=${line%%$'\n'*}
     local pattern='^ +(0x[0-9a-f]+) .* ([0-9]+)x([0-9]+)[+-][0-9]+[+-][0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)'
     [[ $line =~ $pattern ]] || return 1
@@ -286,7 +301,7 @@ e2e_icon() {
 e2e_icon_count() {
     local panel
     panel=$(e2e_tray_panel) || { echo 0; return; }
-    xwininfo -tree -id "$panel" 2>/dev/null | grep -cE '^ +0x[0-9a-f]+ "[^"]*": \('
+    e2e_window_tree -id "$panel" | grep -cE '^ +0x[0-9a-f]+ "[^"]*": \('
 }
 
 e2e_wait_icon() {
@@ -384,7 +399,7 @@ e2e_override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redi
 # are children of the root or of a window manager's frame (the tray icon lies deeper).
 e2e_windows_of() {
     local pid=$1 window
-    for window in $(xwininfo -root -tree 2>/dev/null | awk -v class="(\"$E2E_APP_NAME\" " \
+    for window in $(e2e_window_tree -root | awk -v class="(\"$E2E_APP_NAME\" " \
         '/^     0x/ || /^        0x/ { if (index($0, class)) print $1 }'); do
         [ "$(e2e_window_pid "$window")" = "$pid" ] && e2e_viewable "$window" && echo "$window"
     done
@@ -574,6 +589,12 @@ e2e_sni_host_registered() {
 }
 
 e2e_host_start_trayer() { e2e_start_tray; }
+
+e2e_host_stop_trayer() {
+    kill -TERM "$E2E_TRAYER_PID"
+    e2e_poll 30 eval '! e2e_running "$E2E_TRAYER_PID"' || e2e_fail "trayer did not end"
+    e2e_poll 30 eval '! e2e_tray_panel >/dev/null' || e2e_fail "trayer's panel did not go away"
+}
 
 e2e_host_icon_trayer() {
     local window width height x y

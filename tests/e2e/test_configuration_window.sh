@@ -2,10 +2,12 @@
 # The configuration window under a real window manager: "Configure" shows it once with the loaded
 # option list; minimising hides it and "Configure" brings it back as it was (edits, place,
 # maximised state); File > Save writes Windows-1252 with CR LF; the close box ends the program and
-# its broadcast without saving.
+# its broadcast without saving. A start with a hundred long option lines warns in a box that
+# lies on the 1024 x 768 screen, and a second such start replaces that box.
 source "$(dirname "$0")/harness.sh"
 e2e_enter_namespaces
 e2e_begin
+e2e_require xclip
 e2e_start_x
 e2e_start_wm
 e2e_start_tray
@@ -138,3 +140,50 @@ xdotool type ':not-saved' || e2e_fail "cannot type into the editor"
 xdotool key alt+F4 || e2e_fail "cannot press Alt+F4"
 e2e_expect_exit "$E2E_PID" 0 "close box during a broadcast"
 expect_file "$edited" "after closing with an unsaved edit"
+
+# Pasted into the editor, unsaved: the default lines and COUNT option lines of 5,000 characters.
+paste_long_lines() {
+    local count=$1
+    {
+        printf '%s\n' ':screen-fps=6' ':screen-caching=100' "$sout"
+        for _ in $(seq "$count"); do printf ':meta-title=%04988d\n' 0; done
+    } >"$E2E_TMP/long.txt"
+    xclip -selection clipboard -i "$E2E_TMP/long.txt" || e2e_fail "cannot fill the clipboard"
+    configure "Configure to paste $count long lines"
+    xdotool key ctrl+a ctrl+v || e2e_fail "cannot paste into the editor"
+    minimise "minimise after pasting $count long lines"
+}
+
+# The one warning box is on the screen, its frame and its OK button with it, and names the fifth
+# long line and the count of the others, MORE.
+expect_warning_on_screen() {
+    local what=$1 more=$2 boxes x y width height offset_x offset_y text
+    e2e_wait_box "$E2E_PID" "$what"
+    boxes=$(e2e_windows_named "$E2E_PID" "$E2E_TITLE" | wc -l)
+    [ "$boxes" -eq 1 ] || e2e_fail "$what: $boxes boxes"
+    read -r x y width height offset_x offset_y < <(e2e_window_geometry "$E2E_BOX")
+    e2e_log "$what: the box is ${width}x$height at $x,$y"
+    import -window root "$shots/$(echo "$what" | tr ' ' '-').png" 2>/dev/null
+    [ $((x - offset_x)) -ge 0 ] && [ $((y - offset_y)) -ge 0 ] && [ $((x + width)) -le 1024 ] &&
+        [ $((y + height)) -le 768 ] ||
+        e2e_fail "$what: the box, ${width}x$height at $x,$y, is not all on the screen"
+    text=$(e2e_box_text)
+    [[ $text == *"line 8: :meta-title=0000"*"$more" ]] ||
+        e2e_fail "$what: the box does not end with line 8 and '$more': '$text'"
+}
+
+e2e_start_program
+e2e_wait_icon
+paste_long_lines 100
+e2e_click_icon 1
+expect_warning_on_screen "a hundred long lines" "and 95 more lines."
+e2e_expect_flowing "a hundred long lines"
+
+# With that box still open, the user stops, pastes one line more and starts again: the box on the
+# screen tells of the new start.
+e2e_click_icon 1
+e2e_expect_picture 1 "stopped with the box open"
+paste_long_lines 101
+e2e_click_icon 1
+e2e_expect_picture 2 "started again with the box open"
+expect_warning_on_screen "a hundred and one long lines" "and 96 more lines."

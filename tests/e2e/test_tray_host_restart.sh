@@ -15,9 +15,7 @@ e2e_click_icon 1
 e2e_expect_picture 2 "left click"
 e2e_expect_flowing "left click"
 
-kill -TERM "$E2E_TRAYER_PID"
-e2e_poll 30 eval '! e2e_running "$E2E_TRAYER_PID"' || e2e_fail "the tray host did not end"
-e2e_poll 30 eval '! e2e_tray_panel >/dev/null' || e2e_fail "the tray host did not go away"
+e2e_host_stop_trayer
 e2e_running "$E2E_PID" || e2e_fail "the program ended with its tray host"
 e2e_expect_flowing "without a tray host"
 # Past the few seconds after which a missing notification area is reported.

@@ -257,7 +257,7 @@ TEST_F(Broadcast, LogTellsAnOutputThatRefusesTheCaptureFromOneThatSends) {
     EXPECT_TRUE(refused);
     EXPECT_FALSE(port.receives(2s)) << "nothing is sent";
     std::string lines;
-    for (const auto& line : player.Log().lines()) lines += line.text + "\n";
+    for (const auto& line : player.Log().errors()) lines += line + "\n";
     EXPECT_NE(lines.find("cannot find video encoder"), std::string::npos) << lines;
 
     // The next start sends, and its log begins empty of the failure before.

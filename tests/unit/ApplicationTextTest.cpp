@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/ApplicationTitle.h"
+#include "app/BoxText.h"
 #include "app/ErrorBoxText.h"
 #include "app/NoTrayHostText.h"
 
@@ -76,6 +77,52 @@ TEST(NoTrayHostText, SaysWhatIsMissingAndGivesACommandThatEndsThisVeryProcess) {
             << text;
         EXPECT_NE(text.find(c.command), std::string::npos) << text;
     }
+}
+
+std::string repeated(const std::string& piece, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+// Boxes wrap at spaces and grow with what they cannot wrap; nothing in them scrolls.
+TEST(BoxText, WordsLongerThanARowAndRowsPastTheLastAreLeftOut) {
+    const std::string path = "\"/home/" + std::string(4000, 'a') + "/cfg.ini\".";
+    const std::string e = "\xC3\xA9";  // two bytes, one character
+    const std::string lines20 = repeated("a\n", 19) + "a";
+    const std::string twoRows = repeated("x ", 50);
+    const std::string wide(30, 'W');
+    const struct {
+        const char* what;
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"a box that fits", "The broadcast has stopped: a reason.\n\nlibvlc said:\nx: y",
+         "The broadcast has stopped: a reason.\n\nlibvlc said:\nx: y"},
+        {"a word of a row", std::string(50, 'w') + " end", std::string(50, 'w') + " end"},
+        {"a path and the reason after it", "Cannot create file " + path + " Permission denied",
+         "Cannot create file \"/home/" + std::string(16, 'a') + "..." + std::string(14, 'a') +
+             "/cfg.ini\". Permission denied"},
+        {"characters, not bytes", repeated(e, 70), repeated(e, 23) + "..." + repeated(e, 24)},
+        {"as many lines as rows", lines20, lines20},
+        {"one line more", lines20 + "\nb", repeated("a\n", 19) + "a..."},
+        {"lines of two rows", repeated(twoRows + "\n", 11),
+         repeated(twoRows + "\n", 9) + twoRows + "..."},
+        {"one long line", repeated("abcdefgh ", 600), repeated("abcdefgh ", 99) + "abcdefgh..."},
+        {"words of half a row and more, one a row", repeated(wide + " ", 200),
+         repeated(wide + " ", 19) + wide + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(BoxText::fitted(c.message), c.shown);
+    }
+}
+
+TEST(BoxText, CutKeepsTheStartOfALongLineInWholeCharacters) {
+    EXPECT_EQ(BoxText::cut("short", 5), "short");
+    EXPECT_EQ(BoxText::cut("longer", 5), "lo...");
+    EXPECT_EQ(BoxText::cut("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5),
+              "\xC3\xA9\xC3\xA9...");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@
 #include "ScreenCaptureOnly.h"
 #include "RecordingLibVlc.h"
 #include "TestPaths.h"
+#include "app/BoxText.h"
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlc.h"
+#include "stream/UdpDestination.h"
 #include "ui/Broadcast.h"
 #include "ui/DeskcastForm.h"
 
@@ -181,8 +184,8 @@ TEST_F(BroadcastWatchTest, NoTimerWhileIdleAndNoneAfterTheUsersStop) {
 }
 
 // The box does not hold the program up: the icon is back at once, and a click starts again
-// while the box may still be open; a second failure asks for a box of its own (a window system
-// shows no second one of a kind while the first is open).
+// while the box may still be open; a second failure asks for a box of its own (which takes the
+// place of the first, if it is still open).
 TEST_F(BroadcastWatchTest, FailureLeavesTheTrayLiveWhileItsBoxIsOpen) {
     start();
     libVlc.setState(libvlc_Ended);
@@ -200,33 +203,43 @@ TEST_F(BroadcastWatchTest, FailureLeavesTheTrayLiveWhileItsBoxIsOpen) {
     EXPECT_EQ(boxes(), 1u);
 }
 
-TEST_F(BroadcastWatchTest, BoxGivesTheLastErrorsOfThisBroadcastOrItsWarnings) {
-    const auto failureBox = [this](const std::function<void()>& logging) {
-        start();
-        logging();
-        libVlc.setState(libvlc_Error);
-        event(libvlc_MediaPlayerEncounteredError);
-        return view.timeline().back();
-    };
+// libvlc's warnings seldom tell why (an option it does not know, an audio server that is not
+// there): the box gives its errors, or says that it gave none.
+TEST_F(BroadcastWatchTest, BoxGivesTheLastErrorsOfThisBroadcastAndNoWarnings) {
     const std::string stopped =
         "error box The broadcast has stopped: libvlc reported an error.\n\n";
-
+    const struct {
+        const char* what;
+        std::function<void()> logging;
+        std::string reasons;
+    } cases[] = {
+        {"nothing logged", [] {}, "libvlc gave no reason."},
+        {"warnings and notices only",
+         [this] {
+             libVlc.log(LIBVLC_NOTICE, "x", "notice");
+             libVlc.log(LIBVLC_WARNING, "main", "option ttl is unknown");
+         },
+         "libvlc gave no reason."},
+        {"more errors than the box names",
+         [this] {
+             for (int i = 1; i <= 8; ++i) {
+                 libVlc.log(LIBVLC_ERROR, "x", ("error " + std::to_string(i)).c_str());
+                 libVlc.log(LIBVLC_WARNING, "x", "warning");
+             }
+         },
+         "libvlc said:\nx: error 3\nx: error 4\nx: error 5\nx: error 6\nx: error 7\nx: error 8"},
+        {"a long error", [this] { libVlc.log(LIBVLC_ERROR, "x", std::string(1000, 'e').c_str()); },
+         "libvlc said:\nx: " + std::string(2 * BoxText::kRowWidth - 6, 'e') + "..."},
+    };
     libVlc.log(LIBVLC_ERROR, "old", "from the broadcast before");
-    EXPECT_EQ(failureBox([] {}), stopped + "libvlc gave no reason.");
-    EXPECT_EQ(failureBox([this] {
-                  libVlc.log(LIBVLC_NOTICE, "x", "notice");
-                  libVlc.log(LIBVLC_WARNING, "x", "warning");
-              }),
-              stopped + "libvlc said:\nx: warning");
-    EXPECT_EQ(failureBox([this] {
-                  for (int i = 1; i <= 8; ++i) {
-                      libVlc.log(LIBVLC_ERROR, "x", ("error " + std::to_string(i)).c_str());
-                      libVlc.log(LIBVLC_WARNING, "x", "warning");
-                  }
-              }),
-              stopped +
-                  "libvlc said:\nx: error 3\nx: error 4\nx: error 5\nx: error 6\n"
-                  "x: error 7\nx: error 8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        c.logging();
+        libVlc.setState(libvlc_Error);
+        event(libvlc_MediaPlayerEncounteredError);
+        EXPECT_EQ(view.timeline().back(), stopped + c.reasons);
+    }
 }
 
 // Broadcasts that libvlc reports as playing while they send nothing a receiver can have.
@@ -259,6 +272,11 @@ TEST_F(BroadcastWatchTest, PlayingThatSendsNothingReceivableIsStoppedWithTheReas
           "stream_out_standard|using `udp/ts://[ff02::1]:0'"},
          1,
          "no receiver can listen on port 0, the port of \"[ff02::1]:0\"."},
+        {"port 0 spelled otherwise",
+         kSendingLine,
+         {"stream_out_standard|using `udp/ts://225.10.10.5:+0'"},
+         1,
+         "no receiver can listen on port 0, the port of \"225.10.10.5:+0\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,6 +287,8 @@ TEST_F(BroadcastWatchTest, PlayingThatSendsNothingReceivableIsStoppedWithTheReas
             const auto bar = entry.find('|');
             libVlc.log(LIBVLC_DEBUG, entry.substr(0, bar).c_str(), entry.substr(bar + 1).c_str());
         }
+        // A warning that explains none of these.
+        libVlc.log(LIBVLC_WARNING, "main", "option ttl is unknown");
         view.clear();
         ticks(c.ticks - 1);
         EXPECT_EQ(view.timeline(), Lines{}) << "not yet";
@@ -323,35 +343,38 @@ TEST_F(BroadcastWatchTest, OutageChangesOnlyTheHintWhileSendsFail) {
 // broadcast keeps running; the next broadcast says it again.
 TEST_F(BroadcastWatchTest, SoundThatLibVlcCannotOpenAndSrtAreWarnedOfOnceAndTheBroadcastRuns) {
     const std::string noSound =
-        "warning box The broadcast runs without sound: libvlc cannot open the sound source that "
-        "the option lines name, so receivers get the picture alone. On Linux the desktop's sound "
-        "needs a sound server (PulseAudio, or PipeWire with pipewire-pulse). The source:";
+        "The broadcast runs without sound: libvlc cannot open the sound source that the option "
+        "lines name, so receivers get the picture alone. On Linux the desktop's sound needs a sound "
+        "server (PulseAudio, or PipeWire with pipewire-pulse). The source:";
     const std::string srt =
-        "warning box The broadcast runs, but receivers get nothing over SRT: libvlc's SRT output "
-        "connects to the receiver and then sends no data. To reach another network, send with "
-        "RIST or unicast UDP, serve RTSP or HLS instead (see the recipes).";
+        "The broadcast runs, but receivers get nothing over SRT: libvlc's SRT output connects to "
+        "the receiver and then sends no data. To reach another network, send with RIST or unicast "
+        "UDP, serve RTSP or HLS instead (see the recipes).";
+    const std::string box = "warning box ";
     const struct {
         const char* what;
         Lines log;  // "level|module|message"
         Lines boxes;
     } cases[] = {
         {"no sound server",
-         {"1|vlcpulse|PulseAudio server connection failure: Connection refused",
+         {"4|vlcpulse|PulseAudio server connection failure: Connection refused",
           "4|main|VLC is unable to open the MRL 'pulse://@DEFAULT_MONITOR@'. Check the log for "
           "details.",
           "3|main|failed to add pulse://@DEFAULT_MONITOR@ as slave"},
-         {noSound + "\npulse://@DEFAULT_MONITOR@"}},
+         {box + noSound + "\npulse://@DEFAULT_MONITOR@"}},
         {"two slaves, one at a later tick",
          {"3|main|failed to add pulse://desk.monitor as slave", "tick",
           "3|main|failed to add wasapi:// as slave"},
-         {noSound + "\npulse://desk.monitor"}},
+         {box + noSound + "\npulse://desk.monitor"}},
         {"SRT",
          {"0|stream_out_standard|using `srt/ts://127.0.0.1:9000'"},
-         {srt}},
+         {box + srt}},
+        // One box for both: a box of a kind takes the place of the last.
         {"SRT with options, and the sound",
          {"0|stream_out_standard|using `srt{latency=200}/ts://127.0.0.1:9000'",
           "3|main|failed to add pulse://@DEFAULT_MONITOR@ as slave"},
-         {noSound + "\npulse://@DEFAULT_MONITOR@", srt}},
+         {box + noSound + "\npulse://@DEFAULT_MONITOR@",
+          box + noSound + "\npulse://@DEFAULT_MONITOR@\n\n" + srt}},
         {"outputs that send",
          {"0|stream_out_standard|using `udp{ttl=5}/ts://225.10.10.5:5000'",
           "0|stream_out_standard|using `srtp/ts://127.0.0.1:9000'",
@@ -391,26 +414,28 @@ TEST_F(BroadcastWatchTest, SoundThatLibVlcCannotOpenAndSrtAreWarnedOfOnceAndTheB
     }
 }
 
-TEST(LibVlcLogTest, KeepsTheLatestWarningsAndErrorsEachOnOneShortLine) {
+TEST(LibVlcLogTest, KeepsTheLatestErrorsEachOnOneShortLine) {
     LibVlcLog log;
     log.add(LIBVLC_DEBUG, "m", "debug");
     log.add(LIBVLC_NOTICE, "m", "notice");
-    log.add(LIBVLC_WARNING, nullptr, "no module\r\nsecond line");
+    log.add(LIBVLC_WARNING, "m", "warning");
+    log.add(LIBVLC_ERROR, nullptr, "no module\r\nsecond line");
     const std::string longMessage(1000, 'x');
     log.add(LIBVLC_ERROR, "m", longMessage.c_str());
-    auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].text, "no module  second line");
-    EXPECT_EQ(lines[1].text, ("m: " + longMessage).substr(0, LibVlcLog::kLineLength));
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{"no module  second line",
+                                        ("m: " + longMessage).substr(0, LibVlcLog::kLineLength)}));
     EXPECT_FALSE(log.outputFailed());
 
+    // However many warnings follow, as while the network refuses each datagram.
     for (std::size_t i = 0; i < LibVlcLog::kCapacity + 5; ++i) {
-        log.add(LIBVLC_WARNING, "m", std::to_string(i).c_str());
+        log.add(LIBVLC_ERROR, "m", std::to_string(i).c_str());
+        log.add(LIBVLC_WARNING, "udp", "send error: Network is unreachable");
     }
-    lines = log.lines();
-    ASSERT_EQ(lines.size(), LibVlcLog::kCapacity);
-    EXPECT_EQ(lines.front().text, "m: 5");
-    EXPECT_EQ(lines.back().text, "m: " + std::to_string(LibVlcLog::kCapacity + 4));
+    const auto errors = log.errors();
+    ASSERT_EQ(errors.size(), LibVlcLog::kCapacity);
+    EXPECT_EQ(errors.front(), "m: 5");
+    EXPECT_EQ(errors.back(), "m: " + std::to_string(LibVlcLog::kCapacity + 4));
 
     log.add(LIBVLC_NOTICE, "stream output", "new sout input failed");
     EXPECT_FALSE(log.outputFailed()) << "only a warning or an error counts";
@@ -418,7 +443,7 @@ TEST(LibVlcLogTest, KeepsTheLatestWarningsAndErrorsEachOnOneShortLine) {
     EXPECT_TRUE(log.outputFailed());
     log.clear();
     EXPECT_FALSE(log.outputFailed());
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.errors().empty());
 }
 
 TEST(LibVlcLogTest, TellsWhatTheStreamOutputDoesFromLibVlcsDebugMessages) {
@@ -427,16 +452,18 @@ TEST(LibVlcLogTest, TellsWhatTheStreamOutputDoesFromLibVlcsDebugMessages) {
     log.add(LIBVLC_DEBUG, "main", "adding a new sout input for `RV32' (sout_input: 0x1)");
     log.add(LIBVLC_DEBUG, "stream_out_standard", "using `udp{ttl=5}/ts://225.10.10.5:5000'");
     log.add(LIBVLC_DEBUG, "stream_out_standard", "using `udp/ts://1.2.3.4'");
-    log.add(LIBVLC_DEBUG, "other", "using `x/y://not an output of ours'");
+    // A file's path may hold a colon: no port.
+    log.add(LIBVLC_DEBUG, "stream_out_standard", "using `file{no-append}/ts://C:\\cast.ts'");
+    log.add(LIBVLC_DEBUG, "other", "using `udp/y://not an output of ours'");
     log.add(LIBVLC_WARNING, "udp", "send error: Network is unreachable");
     log.add(LIBVLC_ERROR, "udp", "send error: Network is unreachable");
     log.add(LIBVLC_NOTICE, "udp", "send error: a notice");
     log.add(LIBVLC_WARNING, "udp", "send error: Connection refused");
     EXPECT_TRUE(log.streamOutputMade());
     EXPECT_TRUE(log.trackReachedOutput());
-    EXPECT_EQ(log.destinations(), (std::vector<std::string>{"225.10.10.5:5000", "1.2.3.4"}));
+    EXPECT_EQ(log.udpDestinations(), (std::vector<std::string>{"225.10.10.5:5000", "1.2.3.4"}));
     EXPECT_EQ(log.sendErrors(), 2u);
-    EXPECT_EQ(log.lines().size(), 3u) << "debug messages and notices explain no failure";
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"udp: send error: Network is unreachable"});
 
     EXPECT_FALSE(log.sendsOverSrt());
     EXPECT_TRUE(log.slavesNotAdded().empty());
@@ -452,8 +479,41 @@ TEST(LibVlcLogTest, TellsWhatTheStreamOutputDoesFromLibVlcsDebugMessages) {
     EXPECT_TRUE(log.slavesNotAdded().empty());
     EXPECT_FALSE(log.streamOutputMade());
     EXPECT_FALSE(log.trackReachedOutput());
-    EXPECT_TRUE(log.destinations().empty());
+    EXPECT_TRUE(log.udpDestinations().empty());
     EXPECT_EQ(log.sendErrors(), 0u);
+}
+
+// As libvlc 3.0's UDP output reads its destination: atoi of what follows the host's colon.
+TEST(UdpDestinationTest, PortIsReadAsLibVlcReadsIt) {
+    const struct {
+        const char* destination;
+        int port;
+    } cases[] = {
+        {"225.10.10.5:5000", 5000},
+        {"[ff15::1]:5000", 5000},
+        {"225.10.10.5", UdpDestination::kDefaultPort},
+        {"[ff15::1]", UdpDestination::kDefaultPort},
+        {"", UdpDestination::kDefaultPort},
+        {"225.10.10.5: 5000", 5000},
+        {"225.10.10.5:5000/path", 5000},
+        {"225.10.10.5:0", 0},
+        {"225.10.10.5:00", 0},
+        {"225.10.10.5:000", 0},
+        {"225.10.10.5:+0", 0},
+        {"225.10.10.5:0x1388", 0},
+        {"225.10.10.5:", 0},
+        {"225.10.10.5:port", 0},
+        {"[ff15::1]:00", 0},
+        // Without its brackets, an IPv6 address is a host "ff15" and a port ":1".
+        {"ff15::1", 0},
+        {"225.10.10.5:-5", -5},
+        // atoi narrows glibc's 64-bit long; where long is an int (Windows) it saturates.
+        {"225.10.10.5:4294967296", sizeof(long) > sizeof(int) ? 0 : INT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        EXPECT_EQ(UdpDestination::port(c.destination), c.port);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tray toggle and the player, down to the libvlc calls, against the recording libvlc double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -110,6 +111,35 @@ TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLi
                         "4096 characters of these option lines, which are longer:\nline 7: " +
                         std::string(40, 'x') + "..."} +
                   kWatchedAndStarted);
+}
+
+// However many lines were cut, the warning names the first few and counts the others, so that it
+// fits the screen; a cut comment counts for nothing.
+TEST_F(StreamToggle, CutLinesWarningNamesTheFirstFiveAndCountsTheOthers) {
+    const std::u16string longLine(4097, u'x');
+    const std::string start = std::string(40, 'x') + "...";
+    std::string named =
+        "warning box The broadcast runs, but libvlc was given only the first 4096 "
+        "characters of these option lines, which are longer:";
+    for (int line = 2; line <= 6; ++line) named += "\nline " + std::to_string(line) + ": " + start;
+    const struct {
+        int longLines;
+        std::string box;
+    } cases[] = {
+        {5, named},
+        {6, named + "\nand 1 more line."},
+        {100, named + "\nand 95 more lines."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longLines);
+        view.editor = u"//" + longLine;
+        for (int i = 0; i < c.longLines; ++i) view.editor += u"\r\n" + longLine;
+        view.clear();
+        form->TrayIcon1Click();
+        const auto timeline = view.timeline();
+        EXPECT_EQ(std::count(timeline.begin(), timeline.end(), c.box), 1);
+        form->TrayIcon1Click();
+    }
 }
 
 // libvlc reports playing only a while after a start; all that time the icon offers "Stop".

@@ -8,6 +8,8 @@
 //                                   with its exit code
 //   wine_probe dialog CAPTION       waits for a message box with that caption and prints its
 //                                   text, whether it shows an icon, and its buttons
+//   wine_probe place CAPTION        waits for a message box with that caption and prints its
+//                                   place, the screen's size and how many such boxes show
 //   wine_probe press CAPTION        presses the default button of that message box and waits
 //                                   until the box is gone
 //   wine_probe window CLASS         prints the state of the program's top-level window of that
@@ -119,6 +121,24 @@ int run(const wchar_t* show, const wchar_t* program) {
     return static_cast<int>(code);
 }
 
+int boxesCaptioned(const wchar_t* caption) {
+    struct Search {
+        const wchar_t* caption;
+        int count;
+    } search{caption, 0};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(parameter);
+            if (IsWindowVisible(window) && classOf(window) == L"#32770" &&
+                textOf(window) == search->caption) {
+                ++search->count;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
 int dialog(const wchar_t* caption) {
     const HWND box = waitForWindow(L"#32770", caption, true);
     if (!box) return 1;
@@ -141,6 +161,17 @@ int dialog(const wchar_t* caption) {
         }
     }
     std::printf("text=%s\nicon=%d\nbuttons=%s\n", text.c_str(), icon ? 1 : 0, buttons.c_str());
+    return 0;
+}
+
+int place(const wchar_t* caption) {
+    const HWND box = waitForWindow(L"#32770", caption, true);
+    if (!box) return 1;
+    RECT rect{};
+    GetWindowRect(box, &rect);
+    std::printf("rect=%ld,%ld,%ld,%ld\nscreen=%d,%d\nboxes=%d\n", rect.left, rect.top,
+                rect.right, rect.bottom, GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), boxesCaptioned(caption));
     return 0;
 }
 
@@ -286,6 +317,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"hold" && argc == 4) return hold(argv[2], argv[3]);
     if (command == L"run" && argc == 4) return run(argv[2], argv[3]);
     if (command == L"dialog" && argc == 3) return dialog(argv[2]);
+    if (command == L"place" && argc == 3) return place(argv[2]);
     if (command == L"press" && argc == 3) return press(argv[2]);
     if (command == L"window" && argc == 3) return window(argv[2]);
     if (command == L"syscommand" && argc == 4) return syscommand(argv[2], argv[3]);

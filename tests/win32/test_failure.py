@@ -52,11 +52,45 @@ class BroadcastFailureTest(WineTestCase):
             session.start_with_tray_icon()
             session.click_tray()
             self.box_text(session)
-            # A click starts again at once; its failure adds no second box to the open one.
+            # A click starts again at once; its failure's box takes the place of the open one.
             session.click_tray()
             session.wait_calls("libvlc_media_player_play", 2)
             session.configure()
             self.box_text(session)
+            session.press(CAPTION)
+
+    def warning_box(self, session):
+        """The warning box's text, and whether it alone is open and all of it on the screen."""
+        text = session.probe("dialog", CAPTION).decode(errors="replace")
+        place = session.probe_values("place", CAPTION)
+        left, top, right, bottom = (int(v) for v in place["rect"].split(","))
+        width, height = (int(v) for v in place["screen"].split(","))
+        return text, (place["boxes"] == "1" and left >= 0 and top >= 0 and right <= width
+                      and bottom <= height)
+
+    def test_warning_of_many_cut_lines_fits_the_screen_and_the_next_start_replaces_it(self):
+        # Fifty lines of 5,000 characters: about as much as cfg.ini may hold.
+        long_line = ":meta-title=" + "0" * 4988
+        lines = [":screen-fps=6", "sout=#std{access=udp,mux=ts,dst=127.0.0.1:47001}"]
+        cfg_ini = "".join(f"{line}\r\n" for line in lines + [long_line] * 50).encode()
+        with Session(cfg_ini=cfg_ini) as session:
+            session.start_with_tray_icon()
+            session.click_tray()
+            text, alone_on_screen = self.warning_box(session)
+            self.assertIn("line 7: :meta-title=0000", text)
+            self.assertIn("\nand 45 more lines.\nicon=1\nbuttons=OK\n", text)
+            self.assertTrue(alone_on_screen, session.probe("dialog", CAPTION))
+
+            # With the box open, the user stops, makes the first long line a comment and starts
+            # again: the box on the screen tells of the new start.
+            session.click_tray()
+            session.wait_tray_picture(1)
+            session.configure()
+            session.press_keys("ctrl+Home", "Down", "Down", "slash", "slash")
+            wait_until(lambda: "\r\n//:meta-title" in session.editor_text(), "the comment")
+            session.click_tray()
+            wait_until(lambda: (box := self.warning_box(session))[1] and
+                       "and 44 more lines." in box[0], "one box on the screen for the new start")
             session.press(CAPTION)
 
 

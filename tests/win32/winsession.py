@@ -143,20 +143,33 @@ class Desktop:
         path = self._logs / f"{program}.log"
         return path.read_text(errors="replace")[-1500:] if path.exists() else "(no log)"
 
+    def _run_x(self, command):
+        return subprocess.run(command, env={**os.environ, "DISPLAY": self.display},
+                              capture_output=True, timeout=DEADLINE)
+
     def x(self, *command, check=True):
-        run = subprocess.run(command, env={**os.environ, "DISPLAY": self.display},
-                             capture_output=True, timeout=DEADLINE)
+        run = self._run_x(command)
         if check and run.returncode != 0:
             raise AssertionError(f"{command} failed: {run.stderr.decode(errors='replace')}")
         return run.stdout
 
-    def _tree(self):
-        return self.x("xwininfo", "-root", "-tree").decode(errors="replace").splitlines()
+    def _tree(self, check=True):
+        """The whole window tree. xwininfo ends at the first window that closes while it reads
+        the tree (BadWindow) and leaves a part of it, so the tree is read again. With check
+        False, a server that does not answer gives an empty tree."""
+        for _ in range(10):
+            run = self._run_x(["xwininfo", "-root", "-tree"])
+            if run.returncode == 0:
+                return run.stdout.decode(errors="replace").splitlines()
+            if b"BadWindow" not in run.stderr:
+                break
+        if not check:
+            return []
+        raise AssertionError(f"xwininfo -root -tree failed: {run.stderr.decode(errors='replace')}")
 
     def _panel_rect(self):
         # Polled from the start, when the server may not take clients yet.
-        tree = self.x("xwininfo", "-root", "-tree", check=False).decode(errors="replace")
-        for line in tree.splitlines():
+        for line in self._tree(check=False):
             if '"panel"' in line and "trayer" in line:
                 return _rect_of(line)
         return None

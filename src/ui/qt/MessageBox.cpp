@@ -1,13 +1,19 @@
 #include "ui/qt/MessageBox.h"
 
+#include "app/BoxText.h"
+
 namespace {
+QString fitted(const QString& text) {
+    return QString::fromStdString(BoxText::fitted(text.toStdString()));
+}
+
 void prepare(QMessageBox& box) {
     // A reason from libvlc or the system is worth copying into a search or a report.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 void runModal(QMessageBox::Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    QMessageBox box(icon, title, fitted(text), QMessageBox::Ok);
     prepare(box);
     box.exec();
 }
@@ -22,7 +28,7 @@ void MessageBox::error(const QString& title, const QString& text) {
 }
 
 QMessageBox* MessageBox::open(QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    auto* box = new QMessageBox(icon, title, fitted(text), QMessageBox::Ok);
     prepare(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

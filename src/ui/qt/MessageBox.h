@@ -4,7 +4,7 @@
 #include <QString>
 
 // The program's message boxes: one "OK" button, captioned with the application title, with a
-// text that can be selected and copied.
+// text that can be selected and copied, and that is bounded to fit the screen.
 class MessageBox {
 public:
     // Modal, for the start-up, whose boxes come before anything else: no icon for the refusals.

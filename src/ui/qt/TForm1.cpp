@@ -2,12 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QSystemTrayIcon>
 #include <QTextDocument>
 
 #include "app/Messages.h"
@@ -27,13 +24,11 @@ QString withLf(QString text) { return text.replace(QStringLiteral("\r\n"), QStri
 TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
                const OptionFileLocation& optionFile)
     : applicationTitle_(applicationTitle),
-      ImageList1{QIcon(":/pictures/tray0.png"), QIcon(":/pictures/tray1.png"),
-                 QIcon(":/pictures/tray2.png")},
       Memo1(new QPlainTextEdit(this)),
       playerWindow_(new QWidget(this)),
       PopupMenu1(new QMenu(this)),
-      trayHint_(QString::fromUtf8(Messages::kTrayHintInitial)),
       screenCapture_(!DesktopSession::isWayland()),
+      TrayIcon1(applicationTitle),
       form_(library, *this, loop_, optionFile, [this]() -> CaptureSource& {
           if (DesktopSession::isWayland() && ScreenCastPortal::offered()) return portalCapture_;
           return screenCapture_;
@@ -61,6 +56,8 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
     Close1 = PopupMenu1->addAction(QStringLiteral("&Exit"));
     connect(Congig, &QAction::triggered, this, &TForm1::CongigClick);
     connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
+    TrayIcon1.setMenu(PopupMenu1);
+    connect(&TrayIcon1, &TrayIcon::clicked, this, [this] { form_.TrayIcon1Click(); });
 
     QApplication::instance()->installEventFilter(this);
 
@@ -74,59 +71,7 @@ TForm1::~TForm1() {
     for (auto& box : boxes_) delete box;
 }
 
-void TForm1::showTrayIcon(TrayHostWatch::Protocol protocol) {
-    if (protocol == TrayHostWatch::Protocol::StatusNotifierItem) {
-        // Hosts that draw the menu themselves may open it on a single left click and activate
-        // only on a double click (GNOME's AppIndicator): a single click must still start and
-        // stop, so the menu offers the toggle first.
-        toggleItem_ = new QAction(PopupMenu1);
-        connect(toggleItem_, &QAction::triggered, this, [this] { form_.TrayIcon1Click(); });
-        PopupMenu1->insertAction(Congig, toggleItem_);
-        PopupMenu1->insertSeparator(Congig);
-    }
-    TrayIcon1 = new QSystemTrayIcon(this);
-    // Hosts on D-Bus draw the icon's menu themselves and never ask the program to show it.
-    TrayIcon1->setContextMenu(PopupMenu1);
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TForm1::onActivatedOverDBus);
-    setTrayPicture(trayPicture_);
-    TrayIcon1->setToolTip(trayHint_);
-    TrayIcon1->show();
-}
-
-// Clicks that come over D-Bus are over when they arrive: Qt's idea of which buttons are down is
-// stale then (a press that closed a popup elsewhere leaves it believing the left one still is).
-// Hosts report a double click as two or three activations; like the XEmbed tray, where the second
-// press of a double click is no click, they count as one.
-void TForm1::onActivatedOverDBus(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger) {
-        const bool partOfDoubleClick =
-            sinceActivation_.isValid() &&
-            sinceActivation_.elapsed() < QApplication::doubleClickInterval();
-        sinceActivation_.start();
-        if (!partOfDoubleClick) form_.TrayIcon1Click();
-    } else if (reason == QSystemTrayIcon::Context) {
-        PopupMenu1->popup(QCursor::pos());
-    }
-}
-
-// The XEmbed tray window is Qt's own widget (known here by its class name only), which acts on
-// presses: the menu would open, and the toggle run, while the button is still down. A click
-// happens on the release, so its presses are taken here and acted on when the button comes up.
-// A second left press within the double-click time is no click, so a double click toggles once;
-// a right one is a right click of its own, or the menu (and with it Exit) would not open.
-bool TForm1::onTrayWindowMouse(QEvent* event) {
-    const auto button = static_cast<QMouseEvent*>(event)->button();
-    if (button == Qt::LeftButton && event->type() == QEvent::MouseButtonPress) {
-        pendingButton_ = Qt::LeftButton;
-        pendingAction_ = [this] { form_.TrayIcon1Click(); };
-    } else if (button == Qt::RightButton) {
-        pendingButton_ = Qt::RightButton;
-        pendingAction_ = [this] { PopupMenu1->popup(QCursor::pos()); };
-    } else if (button != Qt::LeftButton) {
-        return false;
-    }
-    return true;
-}
+void TForm1::showTrayIcon(TrayHostWatch::Hosts hosts) { TrayIcon1.serve(hosts); }
 
 // Shift+Return would put a line separator inside the line: the user would see two lines where
 // libvlc gets one option, and the file would be saved with a character in their place.
@@ -142,15 +87,7 @@ bool TForm1::onEditorKey(QEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
-        watched->inherits("QSystemTrayIconSys")) {
-        return onTrayWindowMouse(event);
-    }
     if (type == QEvent::KeyPress && watched == Memo1 && onEditorKey(event)) return true;
-    if (type == QEvent::MouseButtonRelease && pendingAction_ &&
-        static_cast<QMouseEvent*>(event)->button() == pendingButton_) {
-        std::exchange(pendingAction_, nullptr)();
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -192,25 +129,17 @@ bool TForm1::setEditorText(const std::u16string& text) {
     return true;
 }
 
-void TForm1::setTrayPicture(TrayPicture picture) {
-    trayPicture_ = picture;
-    // The menu's toggle says what a click would do, as the hint does.
-    if (toggleItem_) {
-        toggleItem_->setText(QString::fromUtf8(picture == TrayPicture::Pause
-                                                   ? Messages::kTrayHintStarted
-                                                   : Messages::kTrayHintStopped));
-    }
-    if (TrayIcon1) TrayIcon1->setIcon(ImageList1.at(static_cast<std::size_t>(picture)));
-}
+void TForm1::setTrayPicture(TrayPicture picture) { TrayIcon1.setPicture(picture); }
 
 void TForm1::setTrayHint(const std::string& hint) {
-    trayHint_ = QString::fromStdString(hint);
-    if (TrayIcon1) TrayIcon1->setToolTip(trayHint_);
+    TrayIcon1.setHint(QString::fromStdString(hint));
 }
 
 void TForm1::showBox(BoxKind kind, const std::string& message) {
     auto& open = boxes_.at(static_cast<std::size_t>(kind));
-    if (open) return;
+    // A new box rather than a new text, which would grow the box from where it stands, maybe
+    // past the screen's edge; as on Windows, whose boxes cannot change their text.
+    delete open;
     open = MessageBox::open(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::Warning,
                             applicationTitle_, QString::fromStdString(message));
 }

@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <array>
-#include <functional>
 
 #include "capture/ScreenCapture.h"
 #include "capture/portal/PortalCapture.h"
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
 #include "ui/qt/QtEventLoop.h"
-#include "ui/qt/TrayHostWatch.h"
+#include "ui/qt/tray/TrayHostWatch.h"
+#include "ui/qt/tray/TrayIcon.h"
 
 class QAction;
 class QMenu;
@@ -31,8 +29,8 @@ public:
 
     void CongigClick();
     void Close1Click();
-    // Puts the icon into the notification area that has been found; until then there is none.
-    void showTrayIcon(TrayHostWatch::Protocol protocol);
+    // Puts the icon into the notification areas there are now; until the first, there is none.
+    void showTrayIcon(TrayHostWatch::Hosts hosts);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,8 +38,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void onActivatedOverDBus(QSystemTrayIcon::ActivationReason reason);
-    bool onTrayWindowMouse(QEvent* event);
     void FormSysCommandMinimize();
 
     bool onEditorKey(QEvent* event);
@@ -54,27 +50,20 @@ private:
     std::uintptr_t videoWindow() override;
 
     QString applicationTitle_;
-    std::array<QIcon, 3> ImageList1;
     QPlainTextEdit* Memo1;
     QWidget* playerWindow_;
     QMenu* PopupMenu1;
-    QAction* toggleItem_ = nullptr;
     QAction* Congig;
     QAction* Close1;
     QAction* Save2;
-    QSystemTrayIcon* TrayIcon1 = nullptr;
-    TrayPicture trayPicture_ = TrayPicture::Logo;
-    QString trayHint_;
-    QElapsedTimer sinceActivation_;
     // The open box of each kind, if any.
     std::array<QPointer<QMessageBox>, 2> boxes_;
-    Qt::MouseButton pendingButton_ = Qt::NoButton;
-    std::function<void()> pendingAction_;
     QtEventLoop loop_;
     // In a Wayland session libvlc's capture sees only X11 programs' windows; the desktop shares
     // the whole screen through its portal, where it has one.
     ScreenCapture screenCapture_;
     PortalCapture portalCapture_;
+    TrayIcon TrayIcon1;
     // Last, so it is destroyed first: the broadcast stops before the tray icon goes, and the
     // player before the captures it reads.
     DeskcastForm form_;

@@ -17,7 +17,7 @@
 #include "ui/qt/MissingTrayNotice.h"
 #include "ui/qt/TForm1.h"
 #include "ui/qt/TerminationSignals.h"
-#include "ui/qt/TrayHostWatch.h"
+#include "ui/qt/tray/TrayHostWatch.h"
 
 int main(int argc, char* argv[]) {
     // Before QApplication, which needs a display and would take its own options.
@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
         MissingTrayNotice noTrayNotice(
             title, QString::fromStdString(NoTrayHostText::forExecutable(executable)));
         TrayHostWatch trayHosts;
-        QObject::connect(&trayHosts, &TrayHostWatch::found, &form, &TForm1::showTrayIcon);
+        QObject::connect(&trayHosts, &TrayHostWatch::changed, &form, &TForm1::showTrayIcon);
         QObject::connect(&trayHosts, &TrayHostWatch::missing, &noTrayNotice,
                          &MissingTrayNotice::show);
         trayHosts.start();

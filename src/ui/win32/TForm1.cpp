@@ -229,7 +229,7 @@ void TForm1::setTrayPicture(TrayPicture picture) {
 void TForm1::setTrayHint(const std::string& hint) { TrayIcon1.SetHint(hint); }
 
 void TForm1::showBox(BoxKind kind, const std::string& message) {
-    MessageDialog::open(boxOpen_.at(static_cast<std::size_t>(kind)),
+    MessageDialog::open(boxPlaces_.at(static_cast<std::size_t>(kind)),
                         kind == BoxKind::Error ? MB_ICONERROR : MB_ICONWARNING,
                         application_.Title(), message);
 }

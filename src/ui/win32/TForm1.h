@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <array>
-#include <atomic>
 #include <memory>
 #include <type_traits>
 
@@ -10,6 +9,7 @@
 #include "ui/DeskcastForm.h"
 #include "ui/FormView.h"
 #include "ui/win32/ImageList.h"
+#include "ui/win32/MessageDialog.h"
 #include "ui/win32/TrayIcon.h"
 #include "ui/win32/Win32EventLoop.h"
 
@@ -68,9 +68,9 @@ private:
     TrayIcon TrayIcon1;
     bool visible_ = false;
     int firstShowCommand_;
-    // Whether a box of each kind is open.
-    std::array<std::shared_ptr<std::atomic<bool>>, 2> boxOpen_{
-        std::make_shared<std::atomic<bool>>(false), std::make_shared<std::atomic<bool>>(false)};
+    // Where the boxes of each kind are shown.
+    std::array<std::shared_ptr<MessageDialog::Place>, 2> boxPlaces_{
+        std::make_shared<MessageDialog::Place>(), std::make_shared<MessageDialog::Place>()};
     Win32EventLoop loop_;
     ScreenCapture screenCapture_{true};
     // Last, so it is destroyed first: the broadcast stops before the tray icon and the windows go.

@@ -8,7 +8,7 @@
 
 namespace {
 const wchar_t kWindowClass[] = L"BFDeskcastEventLoop";
-// The number libvlc's events have always travelled under to the UI thread.
+// The window message that carries libvlc's events, and every other posted task, to the UI thread.
 constexpr UINT kTaskMessage = 5266;
 constexpr UINT_PTR kTimerId = 1;
 }  // namespace

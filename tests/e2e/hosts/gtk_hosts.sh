@@ -23,7 +23,7 @@
 # others otherwise.
 e2e_gtk_hosts_windows() {
     local class=$1 want=${2:-} window
-    for window in $(xwininfo -root -tree 2>/dev/null | awk -v class="(\"$class\" " \
+    for window in $(e2e_window_tree -root | awk -v class="(\"$class\" " \
         '/^     0x/ || /^        0x/ { if (index($0, class)) print $1 }'); do
         e2e_viewable "$window" || continue
         if e2e_override_redirect "$window"; then
@@ -112,7 +112,7 @@ EOF
 e2e_gtk_hosts_xfce_drawn() {
     local panel
     panel=$(e2e_gtk_hosts_windows xfce4-panel | head -n 1)
-    [ -n "$panel" ] && xwininfo -tree -id "$panel" 2>/dev/null | grep -q '("wrapper-2.0" '
+    [ -n "$panel" ] && e2e_window_tree -id "$panel" | grep -q '("wrapper-2.0" '
 }
 
 e2e_host_start_xfce() {
@@ -143,16 +143,48 @@ e2e_gtk_hosts_snitray_drawn() { [ -n "$(e2e_gtk_hosts_windows gtk-sni-tray-stand
 e2e_host_start_snitray() {
     e2e_require status-notifier-watcher gtk-sni-tray-standalone
     e2e_start_desktop_session
+    e2e_gtk_hosts_start_watcher
+    e2e_gtk_hosts_start_snitray_bar
+}
+
+# The watcher's process id in E2E_SNI_WATCHER_PID.
+e2e_gtk_hosts_start_watcher() {
     status-notifier-watcher >>"$E2E_TMP/sni-watcher.log" 2>&1 &
-    e2e_track $!
+    E2E_SNI_WATCHER_PID=$!
+    e2e_track "$E2E_SNI_WATCHER_PID"
     e2e_poll 30 e2e_bus_has org.kde.StatusNotifierWatcher ||
         e2e_fail "status-notifier-watcher did not take its name on the bus"
+}
+
+# The bar's process id in E2E_SNI_TRAY_PID. Without a watcher yet, it waits for one.
+e2e_gtk_hosts_start_snitray_bar() {
     gtk-sni-tray-standalone --top --end --size 24 >>"$E2E_TMP/sni-tray.log" 2>&1 &
-    e2e_track $!
+    E2E_SNI_TRAY_PID=$!
+    e2e_track "$E2E_SNI_TRAY_PID"
+    e2e_bus_has org.kde.StatusNotifierWatcher || return 0
     e2e_poll 60 e2e_sni_host_registered ||
         e2e_fail "gtk-sni-tray-standalone did not register as a StatusNotifierHost"
     e2e_poll 30 e2e_gtk_hosts_snitray_drawn ||
         e2e_fail "gtk-sni-tray-standalone did not show its bar"
+}
+
+# Ends the host's watcher or bar (WHAT: watcher, bar), as a crash or a restart of the desktop
+# would.
+e2e_gtk_hosts_stop_snitray() {
+    local pid
+    case $1 in
+        watcher) pid=$E2E_SNI_WATCHER_PID ;;
+        bar) pid=$E2E_SNI_TRAY_PID ;;
+    esac
+    kill -KILL "$pid" 2>/dev/null
+    e2e_poll 30 eval '! e2e_running '"$pid" || e2e_fail "the $1 of gtk-sni-tray did not end"
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+e2e_host_stop_snitray() {
+    e2e_gtk_hosts_stop_snitray bar
+    e2e_gtk_hosts_stop_snitray watcher
 }
 
 # The bar is 24 px high and scales the 16 px pictures to fill it.

@@ -100,7 +100,7 @@ e2e_kde_has_watcher() {
 # Prints the viewable windows of plasmashell whose _NET_WM_WINDOW_TYPE contains TYPE.
 e2e_kde_windows() {
     local window
-    for window in $(xwininfo -root -tree 2>/dev/null |
+    for window in $(e2e_window_tree -root |
         awk '/\("plasmashell" "plasmashell"\)/ { print $1 }'); do
         [[ $(xprop -id "$window" -notype _NET_WM_WINDOW_TYPE 2>/dev/null) == *"$1"* ]] &&
             e2e_viewable "$window" && echo "$window"

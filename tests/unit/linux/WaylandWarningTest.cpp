@@ -47,17 +47,27 @@ TEST(WaylandWarning, EitherVariableTellsAWaylandSession) {
     }
 }
 
+// The form on the recording libvlc, with libvlc's capture, which sees the whole desktop or not.
+struct FormWithScreenCapture {
+    explicit FormWithScreenCapture(bool wholeDesktop) : screen(wholeDesktop) {
+        libVlc.setState(libvlc_NothingSpecial);
+        view.clear();
+    }
+
+    RecordingLibVlc libVlc{TEST_PATH(RECORDING_LIBVLC_DIR)};
+    FakeWindowSystem view{&libVlc};
+    TPasLibVlc library{TEST_PATH(RECORDING_LIBVLC_DIR)};
+    ScreenCapture screen;
+    DeskcastForm form{library, view, view, OptionFileLocation("unused/cfg.ini"),
+                      [this]() -> CaptureSource& { return screen; }};
+};
+
 TEST(WaylandWarning, APartialCaptureWarnsOnceBeforeItsFirstStartAndStartsAllTheSame) {
     for (const bool wholeDesktop : {false, true}) {
         SCOPED_TRACE(wholeDesktop);
-        RecordingLibVlc libVlc(TEST_PATH(RECORDING_LIBVLC_DIR));
-        FakeWindowSystem view(&libVlc);
-        TPasLibVlc library(TEST_PATH(RECORDING_LIBVLC_DIR));
-        ScreenCapture screen(wholeDesktop);
-        DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"),
-                          [&]() -> CaptureSource& { return screen; });
-        libVlc.setState(libvlc_NothingSpecial);
-        view.clear();
+        FormWithScreenCapture with(wholeDesktop);
+        auto& view = with.view;
+        auto& form = with.form;
 
         form.TrayIcon1Click();
         auto timeline = view.timeline();
@@ -75,6 +85,29 @@ TEST(WaylandWarning, APartialCaptureWarnsOnceBeforeItsFirstStartAndStartsAllTheS
         EXPECT_EQ(positionOf(timeline, kWarning), timeline.size());
         EXPECT_LT(positionOf(timeline, "libvlc_media_player_play"), timeline.size());
     }
+}
+
+// A window system shows one box of a kind at a time, each taking the place of the last: the
+// second warning of a start repeats the first.
+TEST(WaylandWarning, APartialCaptureAndCutLinesWarnOfBothInTheLastBox) {
+    FormWithScreenCapture with(false);
+    auto& view = with.view;
+    auto& form = with.form;
+    view.editor = std::u16string(4097, u'x');
+    const std::string cutLines =
+        std::string(Messages::kLongOptionLines) + "\nline 1: " + std::string(40, 'x') + "...";
+
+    form.TrayIcon1Click();
+    auto timeline = view.timeline();
+    EXPECT_EQ(positionOf(timeline, kWarning), 0u);
+    EXPECT_LT(positionOf(timeline, kWarning + "\n\n" + cutLines), timeline.size());
+
+    form.TrayIcon1Click();
+    view.clear();
+    form.TrayIcon1Click();
+    timeline = view.timeline();
+    EXPECT_LT(positionOf(timeline, "warning box " + cutLines), timeline.size())
+        << "the next start warns of its own cut lines only";
 }
 
 }  // namespace

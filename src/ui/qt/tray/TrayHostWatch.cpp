@@ -1,4 +1,4 @@
-#include "ui/qt/TrayHostWatch.h"
+#include "ui/qt/tray/TrayHostWatch.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -16,7 +16,7 @@ namespace {
 // Long enough for a panel that starts with the session to come up.
 constexpr int kGraceMilliseconds = 5000;
 constexpr int kLookDuringGraceMilliseconds = 250;
-// A desktop without a tray may get one at any time (an extension enabled, a panel added).
+// A desktop may get a tray at any time (an extension enabled, a panel added or restarted).
 constexpr int kLookAfterGraceMilliseconds = 1000;
 constexpr int kAnswerMilliseconds = 1000;
 // A host registers before its panel is ready to show items, and some (gtk-sni-tray) lose an item
@@ -43,14 +43,13 @@ void TrayHostWatch::look() {
     if (!reportedMissing_ && since_.elapsed() >= kGraceMilliseconds) {
         reportedMissing_ = true;
         look_.setInterval(kLookAfterGraceMilliseconds);
-        emit missing();
+        if (!sawHost_) emit missing();
     }
     if (asking_) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return settle(false);
 
-    // What Qt asks the watcher when it makes the icon: only a registered host counts, as a
-    // watcher alone shows nothing.
+    // Only a registered host counts, as a watcher alone shows nothing.
     QDBusMessage question = QDBusMessage::createMethodCall(
         kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
@@ -64,33 +63,29 @@ void TrayHostWatch::look() {
                 asking_ = false;
                 const QDBusPendingReply<QDBusVariant> reply = *call;
                 // A watcher that is there but slow to answer (a desktop shell still starting)
-                // is asked again: taken for none, the icon would settle on an XEmbed tray that
-                // the same shell offers, without the menu's toggle where the shell opens the menu
-                // on a click.
+                // is asked again: taken for none, the icon would go to an XEmbed tray that the
+                // same shell offers, without the menu's toggle where the shell opens the menu on
+                // a click.
                 if (reply.isError() && isLate(reply.error().type())) return;
                 settle(reply.isValid() && reply.value().variant().toBool());
             });
 }
 
-// Qt prefers D-Bus whenever a host is registered there, so this does too.
 void TrayHostWatch::settle(bool statusNotifierHost) {
-    if (!look_.isActive()) return;
-    if (statusNotifierHost) {
-        report(Protocol::StatusNotifierItem);
-    } else if (xembedHostPresent()) {
-        report(Protocol::XEmbed);
-    } else {
-        sawNone_ = true;
+    if (!statusNotifierHost) {
+        newHostSince_.invalidate();
+    } else if (reported_ && !hosts_.statusNotifier) {
+        if (!newHostSince_.isValid()) newHostSince_.start();
+        // Not yet, and nothing else either: an icon made meanwhile for an XEmbed tray would see
+        // the D-Bus host and be served by Qt over D-Bus as a second item.
+        if (newHostSince_.elapsed() < kNewHostMilliseconds) return;
     }
-}
-
-void TrayHostWatch::report(Protocol protocol) {
-    look_.stop();
-    if (!sawNone_) {
-        emit found(protocol);
-        return;
-    }
-    QTimer::singleShot(kNewHostMilliseconds, this, [this, protocol] { emit found(protocol); });
+    const Hosts now{statusNotifierHost, xembedHostPresent()};
+    if (reported_ && now == hosts_) return;
+    reported_ = true;
+    sawHost_ = sawHost_ || now.statusNotifier || now.xembed;
+    hosts_ = now;
+    emit changed(hosts_);
 }
 
 // An XEmbed tray owns the manager selection of its screen. Qt on Wayland has no X connection to
