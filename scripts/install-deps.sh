@@ -3,6 +3,7 @@
 # program, "test" for everything the test suite uses as well (Xvfb, the tray hosts of the common
 # desktops, a Wayland desktop, the receiver, Wine).
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 run_packages=(
     cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libvlc-dev
@@ -17,6 +18,7 @@ test_packages=(
     libwine-dev
     desktop-file-utils appstream lintian python3-debian
     clang libclang-rt-dev clang-format stress-ng
+    pipewire-pulse pulseaudio-utils sox x11-xserver-utils lighttpd chromium
 )
 # Wayland desktops without a GPU: sway on its headless output, PipeWire, and the ScreenCast portal
 # with its wlroots backend; GNOME's backend, whose dialog the tests answer through the
@@ -52,11 +54,21 @@ missing() {
 }
 mapfile -t missing_packages < <(missing "${packages[@]}")
 mapfile -t missing_hosts < <(missing "${hosts[@]}")
-[ ${#missing_packages[@]} -eq 0 ] && [ ${#missing_hosts[@]} -eq 0 ] && exit 0
+# The browser test's HLS player comes from the npm registry; any npm will do (Node.js's own
+# builds carry one and stand in for Debian's package).
+web="$root/tests/e2e/web"
+need_npm=0
+[ "${1:-run}" = test ] && ! command -v npm >/dev/null && need_npm=1
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-install=($sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq)
-$sudo apt-get update -qq
-[ ${#missing_packages[@]} -eq 0 ] || "${install[@]}" "${missing_packages[@]}"
-[ ${#missing_hosts[@]} -eq 0 ] || "${install[@]}" --no-install-recommends "${missing_hosts[@]}"
+if [ ${#missing_packages[@]} -gt 0 ] || [ ${#missing_hosts[@]} -gt 0 ] || [ $need_npm -eq 1 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    install=($sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq)
+    $sudo apt-get update -qq
+    [ ${#missing_packages[@]} -eq 0 ] || "${install[@]}" "${missing_packages[@]}"
+    [ ${#missing_hosts[@]} -eq 0 ] || "${install[@]}" --no-install-recommends "${missing_hosts[@]}"
+    [ $need_npm -eq 0 ] || "${install[@]}" npm
+fi
+if [ "${1:-run}" = test ] && [ ! -e "$web/node_modules/hls.js/package.json" ]; then
+    npm ci --prefix "$web" --no-audit --no-fund --loglevel=error
+fi

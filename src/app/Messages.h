@@ -106,6 +106,15 @@ inline constexpr char kOneMoreLongOptionLine[] = "and 1 more line.";
 // Around the number of the others.
 inline constexpr char kMoreLongOptionLines[] = "and ";
 inline constexpr char kMoreLongOptionLinesEnd[] = " more lines.";
+// Followed by the sound sources libvlc could not open, one a line.
+inline constexpr char kNoSound[] =
+    "The broadcast runs without sound: libvlc cannot open the sound source that the option lines "
+    "name, so receivers get the picture alone. On Linux the desktop's sound needs a sound server "
+    "(PulseAudio, or PipeWire with pipewire-pulse). The source:";
+inline constexpr char kSrtSendsNothing[] =
+    "The broadcast runs, but receivers get nothing over SRT: libvlc's SRT output connects to the "
+    "receiver and then sends no data. To reach another network, send with RIST or unicast UDP, "
+    "serve RTSP or HLS instead (see the recipes).";
 // Around the size the file would have and the size the start reads.
 inline constexpr char kOptionFileTooLarge[] =
     "The option list is too long to save: cfg.ini would hold ";

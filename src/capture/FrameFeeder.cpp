@@ -109,7 +109,14 @@ std::optional<FrameFeeder::Picture> FrameFeeder::take() {
     // Signed: an unsigned count would make every moment before the due one look far behind.
     const std::int64_t ticks = ticks_;
     const auto now = clock_.now();
-    if (ticks == 0) start_ = now;
+    if (ticks == 0) {
+        start_ = now;
+        // libvlc's clock, which stamps the other sources of the broadcast: a sound slave's stamps
+        // far from the pictures' leave libvlc's input unable to place either, and nothing is sent.
+        // On Linux both are the monotonic clock in microseconds.
+        firstStamp_ =
+            std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    }
     auto due = start_ + tick * ticks;
     if (now - due > kFarBehind) {
         start_ = now - tick * ticks;
@@ -117,7 +124,7 @@ std::optional<FrameFeeder::Picture> FrameFeeder::take() {
     }
     while (!ended_ && clock_.now() < due) clock_.waitUntil(held, wake_, due);
     if (ended_) return std::nullopt;
-    const auto microseconds = std::llround(ticks * 1e6 / fps_);
+    const auto microseconds = firstStamp_ + std::llround(ticks * 1e6 / fps_);
     ++ticks_;
     // Lent in place: the lock stays held until libvlc has copied the picture (release()).
     held.release();

@@ -67,4 +67,6 @@ private:
     bool ended_ = false;
     FeederClock::TimePoint start_{};
     std::int64_t ticks_ = 0;
+    // The first picture's stamp; the others follow it tick by tick.
+    std::int64_t firstStamp_ = 0;
 };

@@ -44,6 +44,12 @@ public:
     std::vector<std::string> udpDestinations() const;
     // How many datagrams or packets could not be sent for want of a network.
     std::uint64_t sendErrors() const;
+    // The input slaves libvlc could not open (":input-slave=pulse://..." without a sound
+    // server), as the option line names them: the broadcast runs on without them.
+    std::vector<std::string> slavesNotAdded() const;
+    // Whether a standard output sends over SRT: libvlc 3.0's SRT output connects to the receiver
+    // and then sends nothing, and says nothing of it.
+    bool sendsOverSrt() const;
 
     void add(int level, const char* module, const char* message);
 
@@ -60,4 +66,6 @@ private:
     bool trackReachedOutput_ = false;
     std::vector<std::string> udpDestinations_;
     std::uint64_t sendErrors_ = 0;
+    std::vector<std::string> slavesNotAdded_;
+    bool sendsOverSrt_ = false;
 };

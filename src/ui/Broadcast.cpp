@@ -90,6 +90,8 @@ void Broadcast::startWatch() {
     sendErrorsSeen_ = 0;
     ticksWithSendErrors_ = 0;
     unreachable_ = false;
+    warnedOfMissingSound_ = false;
+    warnedOfSrt_ = false;
     loop_.startTimer(kTickInterval, [this] { errors_([this] { tick(); }); });
 }
 
@@ -184,6 +186,26 @@ void Broadcast::tick() {
     if (!playing_) checkState();
     if (running_) checkOutput();
     if (running_) followSendErrors();
+    if (running_) warnOfMissingSound();
+    if (running_) warnOfSrt();
+}
+
+// libvlc opens the input's slaves once the capture runs, and goes on without those it cannot
+// open: receivers get a stream without sound, and the icon shows nothing wrong.
+void Broadcast::warnOfMissingSound() {
+    if (warnedOfMissingSound_) return;
+    const auto sources = player_.Log().slavesNotAdded();
+    if (sources.empty()) return;
+    warnedOfMissingSound_ = true;
+    std::string message = Messages::kNoSound;
+    for (const auto& source : sources) message += "\n" + source;
+    warn(message);
+}
+
+void Broadcast::warnOfSrt() {
+    if (warnedOfSrt_ || !player_.Log().sendsOverSrt()) return;
+    warnedOfSrt_ = true;
+    warn(Messages::kSrtSendsNothing);
 }
 
 // libvlc makes the stream output and names its destinations before it reports playing, and the

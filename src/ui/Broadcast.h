@@ -76,6 +76,10 @@ private:
     std::string reasonsFromLibVlc() const;
     // Once per run, before the first start of a capture that cannot show the whole desktop.
     void warnOfPartialCaptureOnce();
+    // Once per broadcast each, at a tick: what libvlc leaves out of a broadcast that runs on, a
+    // sound source it cannot open or an output that sends nothing (SRT), in a warning box.
+    void warnOfMissingSound();
+    void warnOfSrt();
 
     TPasLibVlcPlayer& player_;
     FormView& view_;
@@ -94,4 +98,6 @@ private:
     bool warnedOfPartialCapture_ = false;
     // What the current start has warned of so far.
     std::string startWarnings_;
+    bool warnedOfMissingSound_ = false;
+    bool warnedOfSrt_ = false;
 };

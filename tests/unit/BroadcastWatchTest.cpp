@@ -339,6 +339,81 @@ TEST_F(BroadcastWatchTest, OutageChangesOnlyTheHintWhileSendsFail) {
     EXPECT_EQ(view.timeline(), Lines{}) << "the errors of the last broadcast count no more";
 }
 
+// What libvlc leaves out of a broadcast that goes on: it is said once in a warning box, and the
+// broadcast keeps running; the next broadcast says it again.
+TEST_F(BroadcastWatchTest, SoundThatLibVlcCannotOpenAndSrtAreWarnedOfOnceAndTheBroadcastRuns) {
+    const std::string noSound =
+        "The broadcast runs without sound: libvlc cannot open the sound source that the option "
+        "lines name, so receivers get the picture alone. On Linux the desktop's sound needs a sound "
+        "server (PulseAudio, or PipeWire with pipewire-pulse). The source:";
+    const std::string srt =
+        "The broadcast runs, but receivers get nothing over SRT: libvlc's SRT output connects to "
+        "the receiver and then sends no data. To reach another network, send with RIST or unicast "
+        "UDP, serve RTSP or HLS instead (see the recipes).";
+    const std::string box = "warning box ";
+    const struct {
+        const char* what;
+        Lines log;  // "level|module|message"
+        Lines boxes;
+    } cases[] = {
+        {"no sound server",
+         {"4|vlcpulse|PulseAudio server connection failure: Connection refused",
+          "4|main|VLC is unable to open the MRL 'pulse://@DEFAULT_MONITOR@'. Check the log for "
+          "details.",
+          "3|main|failed to add pulse://@DEFAULT_MONITOR@ as slave"},
+         {box + noSound + "\npulse://@DEFAULT_MONITOR@"}},
+        {"two slaves, one at a later tick",
+         {"3|main|failed to add pulse://desk.monitor as slave", "tick",
+          "3|main|failed to add wasapi:// as slave"},
+         {box + noSound + "\npulse://desk.monitor"}},
+        {"SRT",
+         {"0|stream_out_standard|using `srt/ts://127.0.0.1:9000'"},
+         {box + srt}},
+        // One box for both: a box of a kind takes the place of the last.
+        {"SRT with options, and the sound",
+         {"0|stream_out_standard|using `srt{latency=200}/ts://127.0.0.1:9000'",
+          "3|main|failed to add pulse://@DEFAULT_MONITOR@ as slave"},
+         {box + noSound + "\npulse://@DEFAULT_MONITOR@",
+          box + noSound + "\npulse://@DEFAULT_MONITOR@\n\n" + srt}},
+        {"outputs that send",
+         {"0|stream_out_standard|using `udp{ttl=5}/ts://225.10.10.5:5000'",
+          "0|stream_out_standard|using `srtp/ts://127.0.0.1:9000'",
+          "0|stream_out_rtp|using `srt/ts://not the standard output'",
+          "4|main|VLC is unable to open the MRL 'pulse://x'. Check the log for details.",
+          "2|main|failed to add pulse://x as slave"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int broadcast = 0; broadcast < 2; ++broadcast) {
+            start(libvlc_Playing);
+            event(libvlc_MediaPlayerPlaying);
+            for (const auto& entry : c.log) {
+                if (entry == "tick") {
+                    ticks(1);
+                    continue;
+                }
+                const auto bar = entry.find('|'), bar2 = entry.find('|', bar + 1);
+                libVlc.log(std::stoi(entry.substr(0, bar)),
+                           entry.substr(bar + 1, bar2 - bar - 1).c_str(),
+                           entry.substr(bar2 + 1).c_str());
+            }
+            ticks(5);
+            Lines boxes;
+            for (const auto& line : view.timeline()) {
+                if (line.rfind("warning box", 0) == 0 || line.rfind("error box", 0) == 0) {
+                    boxes.push_back(line);
+                }
+            }
+            EXPECT_EQ(boxes, c.boxes) << "broadcast " << broadcast + 1;
+            const auto timeline = view.timeline();
+            EXPECT_EQ(std::count(timeline.begin(), timeline.end(), "libvlc_media_player_stop"), 0)
+                << "the broadcast runs on";
+            form->TrayIcon1Click();
+        }
+    }
+}
+
 TEST(LibVlcLogTest, KeepsTheLatestErrorsEachOnOneShortLine) {
     LibVlcLog log;
     log.add(LIBVLC_DEBUG, "m", "debug");
@@ -390,7 +465,18 @@ TEST(LibVlcLogTest, TellsWhatTheStreamOutputDoesFromLibVlcsDebugMessages) {
     EXPECT_EQ(log.sendErrors(), 2u);
     EXPECT_EQ(log.errors(), std::vector<std::string>{"udp: send error: Network is unreachable"});
 
+    EXPECT_FALSE(log.sendsOverSrt());
+    EXPECT_TRUE(log.slavesNotAdded().empty());
+    // A message longer than libvlc's line is cut before its end.
+    const std::string longSlave = "pulse://" + std::string(LibVlcLog::kLineLength, 'm');
+    log.add(LIBVLC_WARNING, "main", ("failed to add " + longSlave).c_str());
+    log.add(LIBVLC_DEBUG, "stream_out_standard", "using `srt/ts://127.0.0.1:9000'");
+    EXPECT_EQ(log.slavesNotAdded(), (std::vector<std::string>{longSlave}));
+    EXPECT_TRUE(log.sendsOverSrt());
+
     log.clear();
+    EXPECT_FALSE(log.sendsOverSrt());
+    EXPECT_TRUE(log.slavesNotAdded().empty());
     EXPECT_FALSE(log.streamOutputMade());
     EXPECT_FALSE(log.trackReachedOutput());
     EXPECT_TRUE(log.udpDestinations().empty());

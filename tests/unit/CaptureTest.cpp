@@ -127,7 +127,7 @@ std::vector<std::uint8_t> taken(FrameFeeder& feeder, std::int64_t* microseconds 
     return bytes;
 }
 
-TEST(FrameFeeder, EachTickLendsTheNewestFrameOrTheLastAgainStampedByItsOwnClock) {
+TEST(FrameFeeder, EachTickLendsTheNewestFrameOrTheLastAgainStampedByItsClock) {
     JumpingClock clock;
     FrameFeeder feeder(4, {}, clock);
     auto red = frame(2, 1, 8, 0, 0, 200);
@@ -136,24 +136,27 @@ TEST(FrameFeeder, EachTickLendsTheNewestFrameOrTheLastAgainStampedByItsOwnClock)
     ASSERT_EQ(feeder.put(red.data(), 2, 1, 8, FrameFeeder::PixelOrder::Bgrx),
               FrameFeeder::Stored::First);
 
+    // Stamped from the clock's moment of the first picture, in microseconds: libvlc's clock, which
+    // stamps a sound of the same broadcast too.
+    const std::int64_t first = 3600 * 1000000LL;
     std::int64_t stamp = -1;
     EXPECT_EQ(taken(feeder, &stamp)[2], 200) << "red";
-    EXPECT_EQ(stamp, 0);
+    EXPECT_EQ(stamp, first);
     // Two frames within one tick: only the newest is lent.
     feeder.put(green.data(), 2, 1, 8, FrameFeeder::PixelOrder::Bgrx);
     feeder.put(blue.data(), 2, 1, 8, FrameFeeder::PixelOrder::Bgrx);
     EXPECT_EQ(taken(feeder, &stamp)[0], 200) << "blue";
-    EXPECT_EQ(stamp, 250000);
+    EXPECT_EQ(stamp, first + 250000);
     // A still screen sends nothing: the last frame again, on time.
     EXPECT_EQ(taken(feeder, &stamp)[0], 200);
-    EXPECT_EQ(stamp, 500000);
+    EXPECT_EQ(stamp, first + 500000);
     EXPECT_EQ(clock.waits, (std::vector<long long>{250, 250}));
 
     // Far behind (a stalled machine): no burst of late pictures, the stamps go on.
     clock.pass(std::chrono::seconds(5));
     clock.waits.clear();
     taken(feeder, &stamp);
-    EXPECT_EQ(stamp, 750000);
+    EXPECT_EQ(stamp, first + 750000);
     taken(feeder, &stamp);
     EXPECT_EQ(clock.waits, (std::vector<long long>{250}));
 
