@@ -2,9 +2,7 @@
 # Left clicks on the tray icon start and stop the broadcast of the screen with the default option
 # lines; a double click toggles once; a right click only opens the menu.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 e2e_start_tray
 
 # No cfg.ini beside the program: the default lines apply.

@@ -5,10 +5,8 @@
 # program runs on as many threads as after its first.
 E2E_WATCHDOG_SECONDS=420
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
+e2e_open_x
 e2e_require /usr/bin/python3
-e2e_start_x
 e2e_start_tray
 e2e_start_program
 e2e_wait_icon

@@ -4,10 +4,8 @@
 # process, counted by the recording libvlc double as starts and stops; then right clicks, each of
 # which must open the menu.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
+e2e_open_x
 e2e_require stress-ng /usr/bin/python3
-e2e_start_x
 e2e_start_tray
 
 double="${E2E_BUILD_DIR:-}/tests/doubles/recording/libvlc.so.5"

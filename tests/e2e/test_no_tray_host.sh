@@ -3,9 +3,7 @@
 # tray host that starts later shows the icon, which takes clicks while the box is still open;
 # SIGTERM still ends the program with exit code 0.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 
 e2e_start_program
 e2e_wait_box "$E2E_PID" "no tray host"

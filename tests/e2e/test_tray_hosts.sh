@@ -5,9 +5,7 @@
 # the picture and the menu's toggle stay in step; the menu's Configure shows the window and Exit
 # ends the program with 0. A menu closed by a click elsewhere takes no later click with it.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 
 # host    | icon served by    | a left click on the icon
 # trayer  | XEmbed            | toggles
