@@ -29,6 +29,15 @@ _PANEL_WIDTH = 120
 _DOUBLE_CLICK_TIME = 0.8
 _PANEL_HEIGHT = 24
 
+# The order of the libvlc calls at a start and at the end is the portable core's, stated once in
+# tests/unit/StreamToggleTest.cpp, which runs on this build under Wine too. The tests here check
+# what the Windows shell adds to it: how many starts and stops its clicks make, the option lines
+# it finds beside the program, and a teardown that runs whole while the video window still stands.
+PLAY = "libvlc_media_player_play"
+STOP = "libvlc_media_player_stop"
+# What the recording double logs for a stop after the video window it was given had gone.
+_STOP_WITHOUT_WINDOW = "stopped after the video window was destroyed"
+
 MAINFORM_CLASS = "TForm1"
 SC_MINIMIZE = 0xF020
 SC_CLOSE = 0xF060
@@ -40,6 +49,19 @@ def built(variable):
     if not value or not Path(value).exists():
         raise AssertionError(f"{variable} does not name a built file: {value!r}")
     return Path(value)
+
+
+def media_options(calls):
+    """The options handed to libvlc's media in `calls`, in order."""
+    prefix = "libvlc_media_add_option "
+    return [call[len(prefix):] for call in calls if call.startswith(prefix)]
+
+
+def torn_down(calls):
+    """Whether `calls`, made after the last play, are a whole teardown: the player stopped first
+    and once, while its video window stood, and the libvlc instance released last."""
+    return (calls[:1] == [STOP] and calls.count(STOP) == 1 and _STOP_WITHOUT_WINDOW not in calls
+            and calls[-1:] == ["libvlc_release"])
 
 
 def wait_until(condition, what, deadline=DEADLINE):
@@ -345,6 +367,12 @@ class Session:
         """Waits until `last_call` has been recorded `count` times; returns all calls."""
         return wait_until(lambda: self.calls().count(last_call) >= count and self.calls(),
                           f"{count} x {last_call!r} in the libvlc log")
+
+    def default_lines(self):
+        """The option lines the program uses without cfg.ini, as that file would hold them:
+        printed by the build's default_option_lines.exe from the program's own list."""
+        return subprocess.run(["wine", str(built("DEFAULT_OPTION_LINES_EXE"))], env=self.env,
+                              check=True, capture_output=True, timeout=DEADLINE * 3).stdout
 
     # ---- what Windows sees: wine_probe ----
 
