@@ -29,6 +29,7 @@ clicks=241
 e2e_click_storm "$clicks" 0 0 10 50 100 250 500 1000
 e2e_expect_picture 2 "after $clicks more clicks"
 e2e_expect_flowing "after $clicks more clicks"
+# No late click may turn the icon: two seconds in which it must not change.
 sleep 2
 e2e_expect_picture_still 2 "a while after the storm"
 

@@ -27,6 +27,7 @@ fi
 if [ "${E2E_HOST_LATE:-}" = 1 ]; then
     [ "$protocol" = sni ] && e2e_start_desktop_session
     e2e_start_program
+    # The host must come well after the program has looked for one; nothing shows that look.
     sleep 3
     e2e_host start
 else
