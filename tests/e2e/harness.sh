@@ -12,12 +12,14 @@
 # tool fails the test: the project's install script provides all of them.
 #
 # A test on X starts with `e2e_open_x` (namespaces, temporary folder, display); the option lines
-# the program uses without cfg.ini come from `e2e_read_defaults`, which asks the build.
+# the program uses without cfg.ini come from `e2e_read_defaults`, which asks the build; that the
+# program shows no box is `e2e_no_box` (a look), `e2e_expect_no_box` or `e2e_wait_no_box`.
 #
 # Tray hosts by name: a test that runs on more than trayer sets E2E_HOST to a host id (trayer,
 # xfce, snitray, gnome, kde) and calls `e2e_host WHAT ...`, which calls the function
-# e2e_host_WHAT_$E2E_HOST: start, stop, icon, open_menu, choose, menu_open. A new host is a file in
-# hosts/ defining those functions for its id; trayer's are in this file (see "Tray hosts by name").
+# e2e_host_WHAT_$E2E_HOST: start, icon, open_menu, choose, menu_open (and stop, where a test takes
+# the host away). A new host is a file in hosts/ defining them for its id; trayer's are in this
+# file, under "Tray hosts by name", which says what each must do.
 
 set -uo pipefail
 

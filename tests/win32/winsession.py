@@ -6,6 +6,7 @@ writes each libvlc call to a log file.
 Every wait has a deadline, so a program that hangs fails the test instead of stopping the run.
 """
 
+import atexit
 import contextlib
 import os
 import random
@@ -231,6 +232,22 @@ class Desktop:
                 process.wait()
 
 
+_module_desktops = {}
+
+
+def _module_desktop(size):
+    """The desktop of this test module for screens of `size`: made for its first session, shared
+    by the later ones (each still has a Wine prefix and a program of its own), and closed when
+    the module's process ends; CTest runs each module in a process of its own."""
+    if size not in _module_desktops:
+        logs = Path(tempfile.mkdtemp(prefix="bfdeskcast-win32-desktop-"))
+        atexit.register(shutil.rmtree, logs, ignore_errors=True)
+        desktop = Desktop(logs, size)
+        atexit.register(desktop.close)
+        _module_desktops[size] = desktop
+    return _module_desktops[size]
+
+
 def _unused_display():
     """A display number no other X server here has a socket or lock file for. Those programs
     that choose one themselves start from 0; a random one from a high range keeps clear of them
@@ -260,7 +277,7 @@ def _rect_of(line):
 
 
 class Session:
-    """One run of the program: its own Wine prefix, X display and folder.
+    """One run of the program: its own Wine prefix and folder, on the test module's desktop.
 
     The program is copied into `folder`, and beside it as libvlc.dll the library that `libvlc`
     names: the double "recording" or "incomplete" (lacking a function), "bridge" to the host's
@@ -300,8 +317,10 @@ class Session:
             (self.folder / "cfg.ini").write_bytes(cfg_ini)
         self.log = self.root / "libvlc-calls.log"
 
-        self.desktop = Desktop(self.root, "1920x1200" if dpi else "1024x768")
-        self._stack.append(self.desktop.close)
+        self.desktop = _module_desktop("1920x1200" if dpi else "1024x768")
+        # Runs once the prefix has ended: the next session finds the notification area empty.
+        self._stack.append(lambda: wait_until(lambda: not self.desktop.tray_icons(),
+                                              "the notification area to be empty again"))
         prefix_context = wineprefix.fresh_prefix(built("BFDESKCAST_BUILD"))
         self.prefix = prefix_context.__enter__()
         self._stack.append(lambda: prefix_context.__exit__(None, None, None))
