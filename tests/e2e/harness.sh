@@ -10,6 +10,16 @@
 #
 # Every wait polls against a deadline; a watchdog ends the whole test if it hangs anyway. A missing
 # tool fails the test: the project's install script provides all of them.
+#
+# A test on X starts with `e2e_open_x` (namespaces, temporary folder, display); the option lines
+# the program uses without cfg.ini come from `e2e_read_defaults`, which asks the build; that the
+# program shows no box is `e2e_no_box` (a look), `e2e_expect_no_box` or `e2e_wait_no_box`.
+#
+# Tray hosts by name: a test that runs on more than trayer sets E2E_HOST to a host id (trayer,
+# xfce, snitray, gnome, kde) and calls `e2e_host WHAT ...`, which calls the function
+# e2e_host_WHAT_$E2E_HOST: start, icon, open_menu, choose, menu_open (and stop, where a test takes
+# the host away). A new host is a file in hosts/ defining them for its id; trayer's are in this
+# file, under "Tray hosts by name", which says what each must do.
 
 set -uo pipefail
 
@@ -176,6 +186,22 @@ e2e_begin() {
         fi
     ) &
     E2E_WATCHDOG_PID=$!
+}
+
+# The usual start of a test on X: namespaces of its own, the temporary folder, and a display.
+e2e_open_x() {
+    e2e_enter_namespaces
+    e2e_begin
+    e2e_start_x
+}
+
+# The option lines the program uses without an option file, into the array E2E_DEFAULTS (without
+# their CR LF): printed by the build's default_option_lines, from the program's own list.
+e2e_read_defaults() {
+    [ -x "${E2E_DEFAULT_OPTION_LINES:-}" ] ||
+        e2e_fail "E2E_DEFAULT_OPTION_LINES does not name the built default_option_lines"
+    mapfile -t E2E_DEFAULTS < <("$E2E_DEFAULT_OPTION_LINES" | tr -d '\r')
+    [ "${#E2E_DEFAULTS[@]}" -gt 0 ] || e2e_fail "default_option_lines printed no line"
 }
 
 # Polls a command until it succeeds; returns 1 once the deadline (seconds) has passed.
@@ -428,6 +454,13 @@ e2e_wait_box() {
         e2e_fail "$what: no window captioned '$E2E_TITLE' appeared"
     E2E_BOX=$(e2e_window_named "$pid" "$E2E_TITLE")
 }
+
+# Succeeds when the program PID (E2E_PID by default) shows no box.
+e2e_no_box() { [ -z "$(e2e_window_named "${1:-$E2E_PID}" "$E2E_TITLE")" ]; }
+
+e2e_expect_no_box() { e2e_no_box || e2e_fail "$1: a box is open"; }
+
+e2e_wait_no_box() { e2e_poll 30 e2e_no_box || e2e_fail "$1: the box did not close"; }
 
 # The text of the box E2E_BOX, as a user copies it: selected with the mouse from its start past its
 # end, then Ctrl+C. Needs xclip.

@@ -2,9 +2,7 @@
 # Left clicks on the tray icon start and stop the broadcast of the screen with the default option
 # lines; a double click toggles once; a right click only opens the menu.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 e2e_start_tray
 
 # No cfg.ini beside the program: the default lines apply.
@@ -19,6 +17,7 @@ e2e_expect_quiet "right click before any broadcast"
 
 # A click happens on the release of the button, not on its press.
 e2e_press_on_icon 1
+# Nothing may happen while the button is held: a second of it.
 sleep 1
 e2e_expect_picture_still 0 "left button held down"
 e2e_release_button 1
@@ -27,6 +26,7 @@ e2e_expect_picture 2 "first left click"
 e2e_expect_default_stream "first left click"
 
 e2e_press_on_icon 3
+# No menu may open while the button is held: a second of it.
 sleep 1
 e2e_popup_menu "$E2E_PID" >/dev/null && e2e_fail "the tray menu opened before the right button was released"
 e2e_release_button 3

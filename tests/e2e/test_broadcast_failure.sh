@@ -4,20 +4,18 @@
 # open, a left click shows one error box within seconds that names libvlc's reason, the icon goes
 # back to the play picture, and once the cause is gone the next click broadcasts.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
+e2e_open_x
 e2e_require xclip
-e2e_start_x
 e2e_start_tray
 e2e_start_wm
 
-defaults=(':screen-fps=6' ':screen-caching=100'
-    'sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}')
+e2e_read_defaults
 capture=$(find /usr/lib -path '*/vlc/plugins/access/libxcb_screen_plugin.so' -print -quit)
 [ -n "$capture" ] || e2e_fail "libvlc's screen capture plugin is not installed"
 
-# Runs the program with `cfg.ini` holding the default lines and then LAST, clicks, and expects the
-# box naming REASON.
+# Clicks, and expects the box naming REASON. A second box for the same failure would come soon
+# after the first closes; the caller's next steps give it the time, and expect_no_second_box
+# looks for it once they are done.
 expect_failure_box() {
     local what=$1 reason=$2
     e2e_click_icon 1
@@ -34,15 +32,22 @@ expect_failure_box() {
     mkdir -p "${E2E_ARTIFACTS:-$E2E_TMP}"
     import -window root "${E2E_ARTIFACTS:-$E2E_TMP}/$(echo "$what" | tr ' ' '-').png" 2>/dev/null
     e2e_press_return_in "$E2E_BOX"
-    e2e_poll 30 eval '[ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ]' ||
-        e2e_fail "$what: the box did not close"
-    sleep 3
-    [ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ] || e2e_fail "$what: a second box appeared"
+    e2e_wait_no_box "$what"
     e2e_expect_picture_still 1 "$what, after the box"
 }
 
+expect_no_second_box() { e2e_no_box || e2e_fail "$1: a second box appeared"; }
+
+# Where the next step is another failing click, nothing else fills the time a second box takes to
+# come: this waits for a box that must not come, so it waits the whole time.
+wait_for_no_second_box() {
+    sleep 3
+    expect_no_second_box "$1"
+}
+
+# Runs the program with cfg.ini holding the default lines and then LAST.
 run_with_last_line() {
-    printf '%s\r\n' "${defaults[@]}" "$1" >"$E2E_APP_DIR/cfg.ini"
+    printf '%s\r\n' "${E2E_DEFAULTS[@]}" "$1" >"$E2E_APP_DIR/cfg.ini"
     e2e_start_program
     e2e_wait_icon
 }
@@ -68,6 +73,7 @@ for case in "unknown encoder|sout=#transcode{vcodec=nosuchcodec}:std{access=udp,
     e2e_click_icon 1
     e2e_expect_picture 2 "$what, corrected"
     e2e_expect_flowing "$what, corrected"
+    expect_no_second_box "$what"
     e2e_stop_pid "$E2E_PID"
 done
 
@@ -76,8 +82,10 @@ done
 mount --bind /dev/null "$capture" || e2e_fail "cannot hide $capture"
 run_with_last_line "// no change"
 expect_failure_box "screen capture missing" "can't be opened"
+wait_for_no_second_box "screen capture missing"
 e2e_click_icon 1
 expect_failure_box "screen capture still missing" "can't be opened"
+wait_for_no_second_box "screen capture still missing"
 umount "$capture" || e2e_fail "cannot give $capture back"
 e2e_stop_pid "$E2E_PID"
 e2e_start_program
@@ -90,7 +98,7 @@ e2e_expect_flowing "screen capture back"
 # past the ten seconds after which a broadcast that never plays counts as failed.
 end=$((SECONDS + 12))
 while [ "$SECONDS" -lt "$end" ]; do
-    [ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ] || e2e_fail "a box during a healthy broadcast"
+    e2e_no_box || e2e_fail "a box during a healthy broadcast"
     e2e_expect_picture_still 2 "during a healthy broadcast"
     e2e_expect_flowing "during a healthy broadcast"
 done

@@ -5,10 +5,8 @@
 # program runs on as many threads as after its first.
 E2E_WATCHDOG_SECONDS=420
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
+e2e_open_x
 e2e_require /usr/bin/python3
-e2e_start_x
 e2e_start_tray
 e2e_start_program
 e2e_wait_icon
@@ -31,6 +29,7 @@ clicks=241
 e2e_click_storm "$clicks" 0 0 10 50 100 250 500 1000
 e2e_expect_picture 2 "after $clicks more clicks"
 e2e_expect_flowing "after $clicks more clicks"
+# No late click may turn the icon: two seconds in which it must not change.
 sleep 2
 e2e_expect_picture_still 2 "a while after the storm"
 

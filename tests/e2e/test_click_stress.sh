@@ -4,10 +4,8 @@
 # process, counted by the recording libvlc double as starts and stops; then right clicks, each of
 # which must open the menu.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
+e2e_open_x
 e2e_require stress-ng /usr/bin/python3
-e2e_start_x
 e2e_start_tray
 
 double="${E2E_BUILD_DIR:-}/tests/doubles/recording/libvlc.so.5"
@@ -49,6 +47,7 @@ for seconds in 0.25 0.15; do
     e2e_poll 30 e2e_popup_menu "$E2E_PID" >/dev/null ||
         e2e_fail "a right click ${seconds}s after the one before did not open the menu"
     e2e_close_tray_menu
+    # Past the double-click time, so that the next round's first click stands alone.
     sleep 1
 done
 e2e_expect_picture 1 "after the right clicks"

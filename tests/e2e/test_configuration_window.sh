@@ -5,10 +5,8 @@
 # its broadcast without saving. A start with a hundred long option lines warns in a box that
 # lies on the 1024 x 768 screen, and a second such start replaces that box.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
+e2e_open_x
 e2e_require xclip
-e2e_start_x
 e2e_start_wm
 e2e_start_tray
 
@@ -18,11 +16,10 @@ mkdir -p "$shots"
 # The default lines with a Windows-1252 comment among them (with a no-break space, which the
 # editor must not turn into a blank), the lines ending in CR LF, LF and a lone CR: the editor
 # holds every break as CR LF, and a save writes them so.
-sout='sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}'
-sout+=':std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}'
-printf ':screen-fps=6\r\n// caf\xe9\xa0comment\n:screen-caching=100\r%s\r\n' "$sout" >"$cfg"
-loaded=$(printf '%s\r\n' ':screen-fps=6' $'// caf\xe9\xa0comment' ':screen-caching=100' "$sout" |
-    od -An -tx1)
+e2e_read_defaults
+fps=${E2E_DEFAULTS[0]} caching=${E2E_DEFAULTS[1]} sout=${E2E_DEFAULTS[2]}
+printf '%s\r\n// caf\xe9\xa0comment\n%s\r%s\r\n' "$fps" "$caching" "$sout" >"$cfg"
+loaded=$(printf '%s\r\n' "$fps" $'// caf\xe9\xa0comment' "$caching" "$sout" | od -An -tx1)
 
 bytes_of() { od -An -tx1 "$1"; }
 
@@ -107,7 +104,7 @@ xdotool key ctrl+End && xdotool type '// typed' && xdotool key shift+Return &&
     xdotool type '// shifted' && xdotool key Return && xdotool type '//end' ||
     e2e_fail "cannot type into the editor"
 edited=$({
-    printf '%s\r\n' ':screen-fps=6' $'// caf\xe9\xa0comment' ':screen-caching=100' "$sout" \
+    printf '%s\r\n' "$fps" $'// caf\xe9\xa0comment' "$caching" "$sout" \
         '// typed' '// shifted'
     printf '//end'
 } | od -An -tx1)
@@ -145,7 +142,7 @@ expect_file "$edited" "after closing with an unsaved edit"
 paste_long_lines() {
     local count=$1
     {
-        printf '%s\n' ':screen-fps=6' ':screen-caching=100' "$sout"
+        printf '%s\n' "${E2E_DEFAULTS[@]}"
         for _ in $(seq "$count"); do printf ':meta-title=%04988d\n' 0; done
     } >"$E2E_TMP/long.txt"
     xclip -selection clipboard -i "$E2E_TMP/long.txt" || e2e_fail "cannot fill the clipboard"

@@ -3,9 +3,7 @@
 # during one; a running broadcast stops and the icon leaves the tray. A failed start-up step ends
 # it with 1 after the "Application Error" box.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 e2e_start_tray
 
 expect_gone() {

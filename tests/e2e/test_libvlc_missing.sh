@@ -24,8 +24,7 @@ for attempt in first second; do
     mkdir -p "${E2E_ARTIFACTS:-$E2E_TMP}"
     import -window root "${E2E_ARTIFACTS:-$E2E_TMP}/error-$attempt.png" 2>/dev/null
     e2e_press_return_in "$E2E_BOX"
-    e2e_poll 30 eval '[ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ]' ||
-        e2e_fail "$attempt click without libvlc: the error box did not close"
+    e2e_wait_no_box "$attempt click without libvlc"
     e2e_running "$E2E_PID" || e2e_fail "$attempt click without libvlc: the program ended"
     e2e_expect_picture_still 0 "$attempt click without libvlc"
 done

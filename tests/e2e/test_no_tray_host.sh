@@ -3,9 +3,7 @@
 # tray host that starts later shows the icon, which takes clicks while the box is still open;
 # SIGTERM still ends the program with exit code 0.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 
 e2e_start_program
 e2e_wait_box "$E2E_PID" "no tray host"
@@ -15,6 +13,7 @@ shots="${E2E_ARTIFACTS:-$E2E_TMP/artifacts}"
 mkdir -p "$shots"
 timeout 10 import -window "$box" "$shots/no-tray-host-box.png" 2>/dev/null
 [ "$(e2e_windows_of "$E2E_PID" | wc -l)" -eq 1 ] || e2e_fail "more than the one box is shown"
+# The box must stay, and no other come, while no tray host comes: three seconds of that.
 sleep 3
 [ "$(e2e_windows_named "$E2E_PID" "$E2E_TITLE")" = "$box" ] ||
     e2e_fail "the box did not stay, alone, while no tray host came"

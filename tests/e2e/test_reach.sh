@@ -12,10 +12,8 @@
 #            and the broadcast runs on.
 # Each receiver must decode the screen: its pictures show the desktop's colour.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
+e2e_open_x
 e2e_require xsetroot ffmpeg
-e2e_start_x
 e2e_start_tray
 
 colour="#204080"

@@ -4,10 +4,8 @@
 # and SIGTERM ends it while its box is open; a start on another X server, and a start after the
 # first has ended, are accepted.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
+e2e_open_x
 e2e_require xclip
-e2e_start_x
 e2e_start_tray
 
 # The first paragraph of the box's text, as a user selects it with a triple click; the refusal has

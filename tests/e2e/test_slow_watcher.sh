@@ -3,9 +3,7 @@
 # busy starting) is waited for: the icon is served over D-Bus, with the menu's toggle first,
 # although an XEmbed tray is there too and answers at once.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 e2e_start_tray
 E2E_HOST=snitray
 e2e_host start

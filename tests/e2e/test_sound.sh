@@ -27,7 +27,6 @@ printf '%s\r\n' ':screen-fps=6' ':screen-caching=100' \
 # The sound server is found through the runtime folder alone.
 unset PULSE_SERVER PIPEWIRE_REMOTE
 
-no_box() { [ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ]; }
 
 # Prints the codec types of the streams in the recording, one a line.
 stream_types() {
@@ -72,7 +71,7 @@ else
     [ "$types" = video ] ||
         e2e_fail "without a sound server the receiver got '$types', not the picture alone"
     e2e_press_return_in "$E2E_BOX"
-    e2e_poll 30 no_box || e2e_fail "the warning did not close"
+    e2e_wait_no_box "the warning"
     e2e_click_icon 1
     e2e_expect_picture 1 "stop"
     e2e_expect_quiet "stop"
@@ -96,7 +95,7 @@ e2e_log "the receiver hears: $tone (Hz, dBFS)"
 read -r hertz level <<<"$tone"
 awk -v f="$hertz" -v l="$level" 'BEGIN { exit !(f > 435 && f < 445 && l > -15 && l < -12) }' ||
     e2e_fail "the receiver hears $hertz Hz at $level dBFS, not the tone of 440 Hz at -13.5 dBFS"
-no_box || e2e_fail "a box opened while the sound is broadcast"
+e2e_expect_no_box "while the sound is broadcast"
 if [ "$E2E_PART" = wayland ]; then
     e2e_expect_picture_colours "the sound with the Wayland desktop" 1 1 "$E2E_SWAY_BACKGROUND"
 fi

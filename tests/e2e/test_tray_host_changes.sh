@@ -7,9 +7,7 @@
 # Each time the icon comes back on the host there now with the broadcast's picture, and a click
 # there stops the broadcast at the end.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 # Both kinds of host share one session bus, started before the program as a desktop's would be.
 e2e_start_desktop_session
 
@@ -67,7 +65,7 @@ case "$E2E_CHANGE" in
         ;;
 esac
 
-[ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ] ||
+e2e_no_box ||
     e2e_fail "a box came up although only the tray changed"
 e2e_host_click 1
 e2e_host_expect_picture 1 "click on $E2E_HOST after the change"

@@ -3,9 +3,7 @@
 # broadcast goes on meanwhile, and the returned icon still stops it. A tray host that goes away
 # early is no missing notification area: nothing says so.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 e2e_start_tray
 
 e2e_start_program
@@ -20,7 +18,7 @@ e2e_running "$E2E_PID" || e2e_fail "the program ended with its tray host"
 e2e_expect_flowing "without a tray host"
 # Past the few seconds after which a missing notification area is reported.
 while [ "$SECONDS" -lt $((started + 8)) ]; do sleep 0.2; done
-[ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ] ||
+e2e_no_box ||
     e2e_fail "a box came up although the icon had docked before the tray host went away"
 
 e2e_start_tray

@@ -5,9 +5,7 @@
 # the picture and the menu's toggle stay in step; the menu's Configure shows the window and Exit
 # ends the program with 0. A menu closed by a click elsewhere takes no later click with it.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 
 # host    | icon served by    | a left click on the icon
 # trayer  | XEmbed            | toggles
@@ -29,6 +27,7 @@ fi
 if [ "${E2E_HOST_LATE:-}" = 1 ]; then
     [ "$protocol" = sni ] && e2e_start_desktop_session
     e2e_start_program
+    # The host must come well after the program has looked for one; nothing shows that look.
     sleep 3
     e2e_host start
 else

@@ -15,7 +15,6 @@ e2e_start_x
 e2e_start_tray
 e2e_sway_start
 
-no_box() { [ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ]; }
 background=("$E2E_SWAY_BACKGROUND" "$E2E_SWAY_BACKGROUND" "$E2E_SWAY_BACKGROUND"
     "$E2E_SWAY_BACKGROUND")
 window=("#c03020" "#20c040" "#e0e020" "#a040c0")
@@ -32,7 +31,7 @@ e2e_expect_picture_colours "first click" 2 2 "${background[@]}"
 
 e2e_sway_show_window 10 10 "${window[0]}" "${window[@]}"
 e2e_expect_picture_colours "a Wayland window opened" 2 2 "${window[@]}"
-no_box || e2e_fail "a box appeared in a Wayland session whose desktop shares the screen"
+e2e_no_box || e2e_fail "a box appeared in a Wayland session whose desktop shares the screen"
 [ -s "$token" ] || e2e_fail "no restore token in $token"
 e2e_log "restore token: $(cat "$token")"
 
@@ -47,5 +46,5 @@ e2e_expect_picture_colours "third click" 2 2 "${window[@]}"
 e2e_click_icon 1
 e2e_expect_picture 1 "fourth click"
 e2e_expect_quiet "fourth click"
-no_box || e2e_fail "a box appeared"
+e2e_no_box || e2e_fail "a box appeared"
 e2e_running "$E2E_PID" || e2e_fail "the program ended on its own"

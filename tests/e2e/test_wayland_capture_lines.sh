@@ -13,7 +13,8 @@ e2e_start_x
 e2e_start_tray
 e2e_sway_start
 
-sout='sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}'
+e2e_read_defaults
+sout=${E2E_DEFAULTS[2]}
 fps=10
 # Top left, top right, bottom left, bottom right.
 colours=("#c03020" "#20c040" "#e0e020" "#a040c0")

@@ -44,7 +44,7 @@ for case in "refused at SelectSources|1 0|$refused" \
         e2e_expect_picture 2 "$what, while the desktop asks"
         e2e_open_tray_menu
         e2e_close_tray_menu
-        [ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ] ||
+        e2e_no_box ||
             e2e_fail "$what: a box came while the desktop was asking"
         e2e_sway_release_standin
     fi
@@ -55,8 +55,7 @@ for case in "refused at SelectSources|1 0|$refused" \
     e2e_expect_picture 1 "$what"
     e2e_expect_quiet "$what"
     e2e_press_return_in "$E2E_BOX"
-    e2e_poll 30 eval '[ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ]' ||
-        e2e_fail "$what: the box did not close"
+    e2e_wait_no_box "$what"
     e2e_expect_picture_still 1 "$what, after the box"
 done
 e2e_running "$E2E_PID" || e2e_fail "the program ended on its own"

@@ -36,8 +36,7 @@ for gone in xdg-desktop-portal-wlr PipeWire; do
     e2e_expect_picture 1 "$gone gone"
     e2e_expect_quiet "$gone gone"
     e2e_press_return_in "$E2E_BOX"
-    e2e_poll 30 eval '[ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ]' ||
-        e2e_fail "$gone gone: the box did not close"
+    e2e_wait_no_box "$gone gone"
 
     # The desktop shares again: what went is started anew, with what depends on it.
     if [ "$gone" = PipeWire ]; then
@@ -51,4 +50,4 @@ done
 e2e_click_icon 1
 e2e_expect_picture 2 "click once the desktop shares again"
 e2e_expect_picture_colours "click once the desktop shares again" 1 1 "$E2E_SWAY_BACKGROUND"
-[ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ] || e2e_fail "a box appeared at the new start"
+e2e_no_box || e2e_fail "a box appeared at the new start"

@@ -4,12 +4,8 @@
 # The box holds nothing up: while it is open a click on the icon stops the broadcast and a right
 # click opens the menu. A later start in the same run does not warn again.
 source "$(dirname "$0")/harness.sh"
-e2e_enter_namespaces
-e2e_begin
-e2e_start_x
+e2e_open_x
 e2e_start_tray
-
-no_box() { [ -z "$(e2e_window_named "$E2E_PID" "$E2E_TITLE")" ]; }
 
 XDG_SESSION_TYPE=wayland e2e_start_program
 e2e_wait_icon
@@ -30,8 +26,8 @@ e2e_expect_quiet "click while the box is open"
 e2e_viewable "$box" || e2e_fail "the box went away by itself"
 
 e2e_press_return_in "$box"
-e2e_poll 30 no_box || e2e_fail "the warning did not close"
+e2e_poll 30 e2e_no_box || e2e_fail "the warning did not close"
 e2e_click_icon 1
 e2e_expect_picture 2 "second start"
 e2e_expect_flowing "second start"
-no_box || e2e_fail "the warning came again at the second start"
+e2e_no_box || e2e_fail "the warning came again at the second start"

@@ -118,11 +118,13 @@ private:
 // The default option lines, sent to `port` on loopback instead of the multicast group.
 std::vector<std::u16string> defaultLinesTo(const UdpPort& port) {
     std::vector<std::u16string> lines = OptionList::defaults().lines();
-    const std::u16string group = u"dst=225.10.10.5:5000";
-    const auto at = lines.back().find(group);
-    if (at == std::u16string::npos) throw std::logic_error("the defaults no longer name the group");
+    const std::u16string destination = u"dst=";
+    const auto at = lines.back().find(destination);
+    const auto end = lines.back().find(u'}', at);
+    if (at == std::u16string::npos || end == std::u16string::npos)
+        throw std::logic_error("the defaults no longer name a destination");
     lines.back().replace(
-        at, group.size(),
+        at, end - at,
         UnicodeText::fromUtf8("dst=127.0.0.1:" + std::to_string(port.number)).value());
     return lines;
 }

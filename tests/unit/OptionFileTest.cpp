@@ -19,12 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kDefaultFile =
-    ":screen-fps=6\r\n"
-    ":screen-caching=100\r\n"
-    "sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,"
-    "acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}\r\n";
-
 TEST(OptionFileDecode, ByteOrderMarkChoosesTheEncoding) {
     const struct {
         const char* name;
@@ -111,10 +105,12 @@ TEST(OptionFileLoad, UnreadableFileGivesTheDefaultsButAnEmptyOneGivesNothing) {
 
 TEST(OptionFileSave, DefaultsWrite179AsciiBytes) {
     TempFolder folder;
-    OptionFile::save(folder / "cfg.ini", OptionList::defaults().text());
+    const std::u16string defaults = OptionList::defaults().text();
+    OptionFile::save(folder / "cfg.ini", defaults);
     const std::string bytes = readBytes(folder / "cfg.ini");
     EXPECT_EQ(bytes.size(), 179u);
-    EXPECT_EQ(bytes, kDefaultFile);
+    // ASCII: one byte for each character, no mark before them.
+    EXPECT_EQ(bytes, std::string(defaults.begin(), defaults.end()));
 }
 
 TEST(OptionFileSave, TextIsWrittenInWindows1252WithoutMark) {

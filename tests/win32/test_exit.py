@@ -3,18 +3,10 @@
 import subprocess
 import unittest
 
-from winsession import DEADLINE, SC_CLOSE, Session, WineTestCase, wait_until
+from winsession import DEADLINE, SC_CLOSE, Session, WineTestCase, torn_down, wait_until
 
 APPLICATION_CLASS = "BFDeskcastApplication"
 TRAY_CLASS = "BFDeskcastTrayIcon"
-
-# The player stops, forgets its event subscriptions and goes, then libvlc's log is let go and the
-# libvlc instance goes. A stop after the video window had been destroyed would show among these
-# calls.
-TEARDOWN = (["libvlc_media_player_stop"]
-            + [f"libvlc_event_detach {event}" for event in range(256, 274)]
-            + ["libvlc_media_player_release", "libvlc_log_unset", "libvlc_release"])
-
 
 class ExitTest(WineTestCase):
     def started(self, session):
@@ -37,7 +29,8 @@ class ExitTest(WineTestCase):
                 process, played = self.started(session)
                 request(session)
                 self.assertEqual(session.wait_exit(process), 0)
-                self.assertEqual(session.calls()[played:], TEARDOWN)
+                after = session.calls()[played:]
+                self.assertTrue(torn_down(after), after)
                 wait_until(lambda: not session.desktop.tray_icons(), "the tray icon to leave")
 
     def test_exit_without_a_broadcast_calls_no_libvlc(self):
@@ -54,7 +47,8 @@ class ExitTest(WineTestCase):
             session.append_to_editor("unsaved")
             session.syscommand(SC_CLOSE)
             self.assertEqual(session.wait_exit(process), 0)
-            self.assertEqual(session.calls()[played:], TEARDOWN)
+            after = session.calls()[played:]
+            self.assertTrue(torn_down(after), after)
             self.assertFalse((session.folder / "cfg.ini").exists())
 
     def test_close_request_to_the_tray_window_leaves_the_menu_working(self):
@@ -71,7 +65,8 @@ class ExitTest(WineTestCase):
             subprocess.run(["wine", "wineboot", "--end-session"], env=session.env,
                            timeout=DEADLINE, check=True)
             self.assertEqual(session.wait_exit(process), 0)
-            self.assertEqual(session.calls()[played:], TEARDOWN)
+            after = session.calls()[played:]
+            self.assertTrue(torn_down(after), after)
 
 
 if __name__ == "__main__":

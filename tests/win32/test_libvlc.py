@@ -3,8 +3,7 @@
 import subprocess
 import unittest
 
-from test_tray import FIRST_START
-from winsession import DEADLINE, Session, WineTestCase
+from winsession import DEADLINE, PLAY, Session, WineTestCase
 
 ERROR_BOX = {"icon": "1", "buttons": "OK"}
 INCOMPLETE = 'Procedure "libvlc_media_player_get_state" not found!'
@@ -25,7 +24,8 @@ class LibVlcLocationTest(WineTestCase):
 
             Session.install_libvlc("recording", session.folder)
             session.click_tray()
-            self.assertEqual(session.wait_calls("libvlc_media_player_play"), FIRST_START)
+            calls = session.wait_calls(PLAY)
+            self.assertEqual((calls[0], calls.count(PLAY)), ("libvlc_new 0", 1))
             session.wait_tray_picture(2)
 
     def test_library_lacking_a_function_is_refused_at_every_start(self):

@@ -9,14 +9,9 @@ import time
 import unittest
 
 import multicast
-from test_exit import TEARDOWN
-from winsession import Session, WineTestCase
+from winsession import Session, WineTestCase, torn_down
 
 CAPTION = "Bfdeskcast"
-DEFAULT_LINES = [
-    ":screen-fps=6", ":screen-caching=100",
-    "sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,acodec=mpga}"
-    ":std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}"]
 # Asked for all the time, and not part of any order.
 POLLING = ("libvlc_media_player_get_state", "libvlc_log_get_context")
 
@@ -55,7 +50,7 @@ class RealLibVlcTest(WineTestCase):
             session.tray_menu("e")
             self.assertEqual(session.wait_exit(process), 0)
             calls = session.calls()
-            self.assertEqual(made_calls(calls[played:]), TEARDOWN)
+            self.assertTrue(torn_down(made_calls(calls[played:])), made_calls(calls[played:]))
             # Nothing reaches the program once it has let go.
             last_detach = len(calls) - calls[::-1].index("libvlc_event_detach 273")
             self.assertNotIn("delivered event", " ".join(calls[last_detach:]))
@@ -72,8 +67,9 @@ class RealLibVlcTest(WineTestCase):
              "main: stream chain failed for `nosuchmodule{}'"),
         ]
         for what, line, headline, reason in cases:
-            cfg_ini = "".join(f"{option}\r\n" for option in DEFAULT_LINES + [line]).encode()
-            with self.subTest(what), Session(libvlc="bridge", cfg_ini=cfg_ini) as session:
+            with self.subTest(what), Session(libvlc="bridge") as session:
+                (session.folder / "cfg.ini").write_bytes(
+                    session.default_lines() + line.encode() + b"\r\n")
                 session.start_with_tray_icon()
                 session.click_tray()
                 text = session.probe("dialog", CAPTION).decode(errors="replace")

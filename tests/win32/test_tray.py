@@ -3,28 +3,7 @@ hint."""
 
 import unittest
 
-from winsession import Session, WineTestCase, wait_until
-
-# What the first start asks of libvlc with no cfg.ini: the instance, the media player with its
-# settings and event subscriptions, then the media with the player's and the default options.
-FIRST_START = (
-    ["libvlc_new 0", "libvlc_log_set", "libvlc_media_player_new", "libvlc_video_set_mouse_input 1",
-     "libvlc_video_set_key_input 1", "libvlc_media_player_event_manager"]
-    + [f"libvlc_event_attach {event}" for event in range(256, 274)]
-    + ["libvlc_audio_set_mute 0", "libvlc_audio_set_volume 50",
-       "libvlc_media_new_location screen://",
-       "libvlc_media_add_option no-video-title-show",
-       "libvlc_media_add_option no-video-on-top",
-       "libvlc_media_add_option overlay",
-       "libvlc_media_add_option :screen-fps=6",
-       "libvlc_media_add_option :screen-caching=100",
-       "libvlc_media_add_option sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,"
-       "high-priority,acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}",
-       "libvlc_media_add_option deinterlace=0",
-       "libvlc_media_add_option deinterlace-mode=discard",
-       "libvlc_media_player_set_media", "libvlc_media_release",
-       "libvlc_media_player_set_hwnd", "libvlc_clearerr", "libvlc_media_player_play"])
-
+from winsession import PLAY, STOP, Session, WineTestCase, media_options, wait_until
 
 class TrayIconTest(WineTestCase):
     def test_first_click_starts_the_broadcast_and_shows_pause(self):
@@ -34,7 +13,11 @@ class TrayIconTest(WineTestCase):
             session.wait_tooltip("BFDeskcast")
 
             session.click_tray()
-            self.assertEqual(session.wait_calls("libvlc_media_player_play"), FIRST_START)
+            calls = session.wait_calls(PLAY)
+            self.assertEqual(calls.count(PLAY), 1)
+            # Without cfg.ini beside the program, the default lines.
+            defaults = session.default_lines().decode().splitlines()
+            self.assertEqual([o for o in media_options(calls) if o in defaults], defaults)
             session.wait_tray_picture(2)
             session.wait_tooltip("Stop BFDeskcast")
 
@@ -64,7 +47,8 @@ class TrayIconTest(WineTestCase):
             # The menu opens only once the program has handled the clicks before it.
             session.click_tray(button=3)
             wait_until(session.menu_open, "the tray menu")
-            self.assertEqual(session.calls(), FIRST_START)
+            calls = session.calls()
+            self.assertEqual((calls.count(PLAY), calls.count(STOP)), (1, 0))
 
     def test_right_click_opens_the_menu_without_toggling(self):
         with Session() as session:

@@ -7,10 +7,6 @@ from pathlib import Path
 
 from winsession import SC_MINIMIZE, Session, WineTestCase, wait_until, windows_path
 
-DEFAULT_LINES = (
-    b":screen-fps=6\r\n:screen-caching=100\r\n"
-    b"sout=#transcode{vcodec=mp2v,vb=5000,width=720,height=576,fps=25,high-priority,"
-    b"acodec=mpga}:std{access=udp{ttl=5},mux=ts,dst=225.10.10.5:5000}\r\n")
 SW_SHOWMAXIMIZED = 3
 SW_SHOWMINNOACTIVE = 7
 
@@ -32,7 +28,7 @@ class WindowTest(WineTestCase):
             self.assertEqual(window["foreground"], "1")
             # The taskbar button belongs to the application's window, titled like the boxes.
             self.assertEqual((window["owner_visible"], window["owner_title"]), ("1", "Bfdeskcast"))
-            self.assertEqual(session.editor_text().encode(), DEFAULT_LINES)
+            self.assertEqual(session.editor_text().encode(), session.default_lines())
 
     def test_window_scales_with_the_screen(self):
         # At 150 % the window is laid out for the larger font, and the editor fills it.
@@ -54,7 +50,7 @@ class WindowTest(WineTestCase):
             session.press_keys("alt+f", "s")
             saved = session.folder / "cfg.ini"
             wait_until(saved.exists, "cfg.ini")
-            self.assertEqual(saved.read_bytes(), DEFAULT_LINES + b"\xe9\x80A\r\n")
+            self.assertEqual(saved.read_bytes(), session.default_lines() + b"\xe9\x80A\r\n")
 
     def test_save_refused_for_a_read_only_file(self):
         with Session(cfg_ini=b":screen-fps=1\r\n") as session:
@@ -109,7 +105,7 @@ class WindowTest(WineTestCase):
                 make(session.folder / "cfg.ini")
                 session.start_with_tray_icon()
                 session.configure()
-                self.assertEqual(session.editor_text().encode(), DEFAULT_LINES)
+                self.assertEqual(session.editor_text().encode(), session.default_lines())
 
 
 if __name__ == "__main__":

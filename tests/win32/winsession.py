@@ -6,6 +6,7 @@ writes each libvlc call to a log file.
 Every wait has a deadline, so a program that hangs fails the test instead of stopping the run.
 """
 
+import atexit
 import contextlib
 import os
 import random
@@ -29,6 +30,15 @@ _PANEL_WIDTH = 120
 _DOUBLE_CLICK_TIME = 0.8
 _PANEL_HEIGHT = 24
 
+# The order of the libvlc calls at a start and at the end is the portable core's, stated once in
+# tests/unit/StreamToggleTest.cpp, which runs on this build under Wine too. The tests here check
+# what the Windows shell adds to it: how many starts and stops its clicks make, the option lines
+# it finds beside the program, and a teardown that runs whole while the video window still stands.
+PLAY = "libvlc_media_player_play"
+STOP = "libvlc_media_player_stop"
+# What the recording double logs for a stop after the video window it was given had gone.
+_STOP_WITHOUT_WINDOW = "stopped after the video window was destroyed"
+
 MAINFORM_CLASS = "TForm1"
 SC_MINIMIZE = 0xF020
 SC_CLOSE = 0xF060
@@ -40,6 +50,19 @@ def built(variable):
     if not value or not Path(value).exists():
         raise AssertionError(f"{variable} does not name a built file: {value!r}")
     return Path(value)
+
+
+def media_options(calls):
+    """The options handed to libvlc's media in `calls`, in order."""
+    prefix = "libvlc_media_add_option "
+    return [call[len(prefix):] for call in calls if call.startswith(prefix)]
+
+
+def torn_down(calls):
+    """Whether `calls`, made after the last play, are a whole teardown: the player stopped first
+    and once, while its video window stood, and the libvlc instance released last."""
+    return (calls[:1] == [STOP] and calls.count(STOP) == 1 and _STOP_WITHOUT_WINDOW not in calls
+            and calls[-1:] == ["libvlc_release"])
 
 
 def wait_until(condition, what, deadline=DEADLINE):
@@ -209,6 +232,22 @@ class Desktop:
                 process.wait()
 
 
+_module_desktops = {}
+
+
+def _module_desktop(size):
+    """The desktop of this test module for screens of `size`: made for its first session, shared
+    by the later ones (each still has a Wine prefix and a program of its own), and closed when
+    the module's process ends; CTest runs each module in a process of its own."""
+    if size not in _module_desktops:
+        logs = Path(tempfile.mkdtemp(prefix="bfdeskcast-win32-desktop-"))
+        atexit.register(shutil.rmtree, logs, ignore_errors=True)
+        desktop = Desktop(logs, size)
+        atexit.register(desktop.close)
+        _module_desktops[size] = desktop
+    return _module_desktops[size]
+
+
 def _unused_display():
     """A display number no other X server here has a socket or lock file for. Those programs
     that choose one themselves start from 0; a random one from a high range keeps clear of them
@@ -238,7 +277,7 @@ def _rect_of(line):
 
 
 class Session:
-    """One run of the program: its own Wine prefix, X display and folder.
+    """One run of the program: its own Wine prefix and folder, on the test module's desktop.
 
     The program is copied into `folder`, and beside it as libvlc.dll the library that `libvlc`
     names: the double "recording" or "incomplete" (lacking a function), "bridge" to the host's
@@ -278,8 +317,10 @@ class Session:
             (self.folder / "cfg.ini").write_bytes(cfg_ini)
         self.log = self.root / "libvlc-calls.log"
 
-        self.desktop = Desktop(self.root, "1920x1200" if dpi else "1024x768")
-        self._stack.append(self.desktop.close)
+        self.desktop = _module_desktop("1920x1200" if dpi else "1024x768")
+        # Runs once the prefix has ended: the next session finds the notification area empty.
+        self._stack.append(lambda: wait_until(lambda: not self.desktop.tray_icons(),
+                                              "the notification area to be empty again"))
         prefix_context = wineprefix.fresh_prefix(built("BFDESKCAST_BUILD"))
         self.prefix = prefix_context.__enter__()
         self._stack.append(lambda: prefix_context.__exit__(None, None, None))
@@ -345,6 +386,12 @@ class Session:
         """Waits until `last_call` has been recorded `count` times; returns all calls."""
         return wait_until(lambda: self.calls().count(last_call) >= count and self.calls(),
                           f"{count} x {last_call!r} in the libvlc log")
+
+    def default_lines(self):
+        """The option lines the program uses without cfg.ini, as that file would hold them:
+        printed by the build's default_option_lines.exe from the program's own list."""
+        return subprocess.run(["wine", str(built("DEFAULT_OPTION_LINES_EXE"))], env=self.env,
+                              check=True, capture_output=True, timeout=DEADLINE * 3).stdout
 
     # ---- what Windows sees: wine_probe ----
 
