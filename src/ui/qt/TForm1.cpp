@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "app/Messages.h"
+#include "capture/CaptureChooser.h"
 #include "platform/DesktopSession.h"
 #include "ui/qt/MessageBox.h"
 
@@ -27,12 +28,12 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
       Memo1(new QPlainTextEdit(this)),
       playerWindow_(new QWidget(this)),
       PopupMenu1(new QMenu(this)),
-      screenCapture_(!DesktopSession::isWayland()),
+      waylandSession_(DesktopSession::isWayland()),
+      screenCapture_(!waylandSession_),
       TrayIcon1(applicationTitle),
-      form_(library, *this, loop_, optionFile, [this]() -> CaptureSource& {
-          if (DesktopSession::isWayland() && ScreenCastPortal::offered()) return portalCapture_;
-          return screenCapture_;
-      }) {
+      form_(library, *this, loop_, optionFile,
+            CaptureChooser(waylandSession_, &ScreenCastPortal::offered, screenCapture_,
+                           portalCapture_)) {
     setWindowTitle(QString::fromUtf8(Messages::kFormCaption));
 
     // Beneath the editor and never shown; libvlc only gets its native window.
