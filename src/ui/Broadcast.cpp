@@ -248,7 +248,8 @@ void Broadcast::checkState() {
 
 void Broadcast::fail(const std::string& reason) {
     stop();
-    view_.showBox(BoxKind::Error, Messages::broadcastStopped(reason) + "\n\n" + reasonsFromLibVlc());
+    view_.showBox(BoxKind::Error,
+                  Messages::broadcastStopped(reason) + "\n\n" + reasonsFromLibVlc());
 }
 
 // The last few errors libvlc logged for this broadcast; without one, the reason above, what the

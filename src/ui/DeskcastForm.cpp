@@ -34,4 +34,3 @@ void DeskcastForm::Save2Click() {
 void DeskcastForm::TrayIcon1Click() {
     errors_([this] { broadcast_.Toggle(); });
 }
-

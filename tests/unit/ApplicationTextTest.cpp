@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/ApplicationTitle.h"
 #include "app/BoxText.h"
 #include "app/Messages.h"
 #include "app/NoTrayHostText.h"
+#include "ui/ApplicationTitle.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "capture/CaptureChooser.h"
 #include "capture/CaptureSettings.h"
-#include "capture/ScreenCapture.h"
 #include "capture/FrameFeeder.h"
+#include "capture/ScreenCapture.h"
 
 namespace {
 

@@ -47,16 +47,17 @@ std::optional<CaptureSource::Media> PortalCapture::open(
     auto unshared = [this, optionLines] {
         if (auto ready = callbacks_.ready) ready(*withoutSharing_.open(optionLines, {}));
     };
-    portal_.open(settings_.cursorShown, QString::fromStdString(ScreenCastToken::load()),
-                 {unshared,
-                  [this](int remote, quint32 node, QString token) { onStarted(remote, node, token); },
-                  [this] {
-                      // The user may choose another monitor next time.
-                      ScreenCastToken::forget();
-                      fail(Messages::kScreenShareRefused);
-                  },
-                  [this](QString words) { fail(Messages::screenShareFailed(words.toStdString())); },
-                  [this] { fail(ready_ ? Messages::kScreenShareEnded : Messages::screenShareFailed("")); }});
+    portal_.open(
+        settings_.cursorShown, QString::fromStdString(ScreenCastToken::load()),
+        {unshared,
+         [this](int remote, quint32 node, QString token) { onStarted(remote, node, token); },
+         [this] {
+             // The user may choose another monitor next time.
+             ScreenCastToken::forget();
+             fail(Messages::kScreenShareRefused);
+         },
+         [this](QString words) { fail(Messages::screenShareFailed(words.toStdString())); },
+         [this] { fail(ready_ ? Messages::kScreenShareEnded : Messages::screenShareFailed("")); }});
     return std::nullopt;
 }
 
