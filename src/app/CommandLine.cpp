@@ -18,16 +18,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         std::string output;
         if (argument == "--help") {
-            output = std::string(Messages::kUsage) + Messages::kHelp;
+            output = Messages::help();
         } else if (argument == "--version") {
-            output =
-                std::string("bfdeskcast ") + BFDESKCAST_VERSION + "\n" + Messages::kVersionNotice;
+            output = Messages::version(BFDESKCAST_VERSION);
         } else if (isSessionOption(argument) && i + 1 < arguments.size()) {
             ++i;
             continue;
         } else {
-            return {Action::Refuse,
-                    std::string(Messages::kUnknownArgument) + argument + "\"\n" + Messages::kUsage};
+            return {Action::Refuse, Messages::unknownArgument(argument)};
         }
         // The first request wins, but every argument is still checked.
         if (result.action == Action::Run) result = {Action::Print, output};

@@ -1,31 +1,59 @@
 #pragma once
 
 // Every text the user sees, as the program words it, in UTF-8; the shells convert at their edge.
-// The Windows resource script reads the refusal from here too, so that one is a macro.
+// Each sentence is whole here, with its own final punctuation: a box shows it as it stands. A text
+// that takes values is a function. The Windows resource script reads the menus and the refusal
+// from here too, so those are macros.
 #define BFDESKCAST_ONLY_ONE_INSTANCE "Allow only one instance of a program at one time!"
+#define BFDESKCAST_FILE_MENU "&File"
+#define BFDESKCAST_SAVE_ITEM "&Save"
+#define BFDESKCAST_CONFIGURE_ITEM "&Configure"
+#define BFDESKCAST_EXIT_ITEM "&Exit"
 #ifndef RC_INVOKED
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace Messages {
-inline constexpr char kMemoryError[] = "Memory error!";
-inline constexpr char kOnlyOneInstance[] = BFDESKCAST_ONLY_ONE_INSTANCE;
-inline constexpr char kApplicationError[] = "Application Error";
+// The configuration window and its menus. The ampersands give each item its first letter as
+// access key.
+inline constexpr char kFormCaption[] = "BFDeskcast";
+inline constexpr char kFileMenu[] = BFDESKCAST_FILE_MENU;
+inline constexpr char kSaveItem[] = BFDESKCAST_SAVE_ITEM;
+inline constexpr char kConfigureItem[] = BFDESKCAST_CONFIGURE_ITEM;
+inline constexpr char kExitItem[] = BFDESKCAST_EXIT_ITEM;
+
 inline constexpr char kTrayHintInitial[] = "BFDeskcast";
 inline constexpr char kTrayHintStarted[] = "Stop BFDeskcast";
 inline constexpr char kTrayHintStopped[] = "Play BFDeskcast";
 // A broadcast runs but the network refuses what it sends; libvlc sends again once it is back.
 inline constexpr char kTrayHintUnreachable[] = "Stop BFDeskcast (the network cannot be reached)";
-// Followed by the system's error code or reason.
-inline constexpr char kLibraryNotFound[] = "Library not found ";
-inline constexpr char kSystemError[] = "System error ";
-// Around the name of the libvlc function a library lacks.
-inline constexpr char kProcedure[] = "Procedure \"";
-inline constexpr char kNotFound[] = "\" not found!";
-inline constexpr char kCannotCreateInstance[] = "Cannot create the libvlc instance";
-inline constexpr char kCannotCreateMediaPlayer[] = "Cannot create the libvlc media player";
-// Followed by the MRL in quotes.
-inline constexpr char kCannotCreateMedia[] = "Cannot create the libvlc media for ";
-// Around the option file's path, followed by the system's reason.
-inline constexpr char kCannotCreateFile[] = "Cannot create file \"";
-inline constexpr char kCannotCreateFileEnd[] = "\". ";
+
+// The caption of the box of a start-up that failed.
+inline constexpr char kApplicationError[] = "Application Error";
+inline constexpr char kOnlyOneInstance[] = BFDESKCAST_ONLY_ONE_INSTANCE;
+// The mark of the one running instance cannot be made: "Memory error!", followed where the
+// platform knows it by why, so that the user can act.
+std::string instanceMarkerFailed(const std::string& reason);
+
+// Why the mark of the one running instance cannot be made (Linux).
+inline constexpr char kMarkerNoBus[] =
+    "DISPLAY is not set, and neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR names a session "
+    "bus, so there is nothing to tell whether an instance already runs.";
+// `why` is one of the reasons below or the system's.
+std::string markerCannotReachBus(const std::string& address, const std::string& why);
+inline constexpr char kBusNotUnix[] = "it names no Unix socket";
+inline constexpr char kBusRejected[] = "the bus does not let this user in";
+inline constexpr char kBusClosed[] = "the bus closed the connection";
+inline constexpr char kBusSilent[] = "the bus did not answer within 10 seconds";
+inline constexpr char kBusGarbled[] = "the bus's answer is not D-Bus";
+std::string markerBusRefused(const std::string& busError);
+std::string markerCannotOpenDisplay(const std::string& display);
+std::string markerCannotMakeWindow(const std::string& xError);
+std::string markerRefused(const std::string& xError);
+std::string markerTaken(const std::string& selection);
+
+// The start-up's own failures; its box shows them as they stand.
 inline constexpr char kNoSettingsFolder[] =
     "No folder for the settings: neither XDG_CONFIG_HOME nor HOME names one, and the user "
     "account has no home folder";
@@ -35,46 +63,30 @@ inline constexpr char kCannotCreateConfigurationWindow[] = "Cannot create the co
 inline constexpr char kCannotCreateEditor[] = "Cannot create the option editor";
 inline constexpr char kCannotCreateTrayWindow[] = "Cannot create the tray icon's window";
 inline constexpr char kCannotCreateLoopWindow[] = "Cannot create the event loop's window";
-// The no-notification-area notice, around the command that ends the program.
-inline constexpr char kNoTrayHost[] =
-    "There is no notification area on this desktop, so BFDeskcast cannot show its icon "
-    "there.\n\nBFDeskcast keeps running, and its icon will appear as soon as a notification area "
-    "starts (a panel, or a tray extension of the desktop).\n\nTo end BFDeskcast meanwhile, run "
-    "\"pkill -x ";
-inline constexpr char kNoTrayHostEnd[] = "\" or use your session's own tools.";
+// `command` ends the program, as one shell word.
+std::string noTrayHost(const std::string& command);
+
+// Failures of what the user asked for, in the error box.
+// Any other failure, in the words of whoever failed.
+std::string unexpectedError(const std::string& what);
+// `call` names the system's function that gave `reason`.
+std::string libraryNotFound(const std::string& library, const std::string& call,
+                            const std::string& reason);
 inline constexpr char kLibraryCutShort[] =
     "the file is cut short (its program headers reach past its end)";
-// Why the mark of the one running instance cannot be made, said after kMemoryError.
-inline constexpr char kMarkerNoBus[] =
-    "DISPLAY is not set, and neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR names a session "
-    "bus, so there is nothing to tell whether an instance already runs.";
-// Followed by the bus's address in quotes, a colon and one of the reasons below or the system's.
-inline constexpr char kMarkerCannotReachBus[] = "Cannot reach the session bus";
-inline constexpr char kBusNotUnix[] = "it names no Unix socket";
-inline constexpr char kBusRejected[] = "the bus does not let this user in";
-inline constexpr char kBusClosed[] = "the bus closed the connection";
-inline constexpr char kBusSilent[] = "the bus did not answer within 10 seconds";
-inline constexpr char kBusGarbled[] = "the bus's answer is not D-Bus";
-// Followed by the bus's reason.
-inline constexpr char kMarkerBusRefused[] =
-    "The session bus refused the name that marks the running instance:";
-// Followed by the display's name in quotes.
-inline constexpr char kMarkerCannotOpenDisplay[] = "Cannot open the X display";
-// These two are followed by the X server's reason.
-inline constexpr char kMarkerCannotMakeWindow[] =
-    "The X server cannot make the window that marks the running instance:";
-inline constexpr char kMarkerRefused[] =
-    "The X server refused the selection that marks the running instance:";
-// Followed by the selection's name in quotes.
-inline constexpr char kMarkerTaken[] =
-    "Another X client took the selection that marks the running instance:";
-inline constexpr char kStreamWriteError[] = "Stream write error";
-inline constexpr char kCannotStart[] = "libvlc cannot start the broadcast";
-inline constexpr char kCannotStartNoReason[] =
-    "libvlc cannot start the broadcast and gives no reason";
-inline constexpr char kBroadcastStopped[] = "The broadcast has stopped";
-inline constexpr char kLibVlcSaid[] = "libvlc said:";
-inline constexpr char kNoReasonFromLibVlc[] = "libvlc gave no reason.";
+std::string procedureNotFound(const std::string& name);
+inline constexpr char kCannotCreateInstance[] = "Cannot create the libvlc instance.";
+inline constexpr char kCannotCreateMediaPlayer[] = "Cannot create the libvlc media player.";
+std::string cannotCreateMedia(const std::string& mrl);
+// libvlc's reason, empty when it gives none.
+std::string cannotStart(const std::string& reason);
+std::string cannotCreateFile(const std::string& path, const std::string& reason);
+inline constexpr char kStreamWriteError[] = "Stream write error.";
+std::string systemError(unsigned long code);
+std::string optionFileTooLarge(std::size_t size, std::size_t limit);
+
+// A broadcast that libvlc or the capture ended, `reason` one of those below.
+std::string broadcastStopped(const std::string& reason);
 inline constexpr char kReasonError[] = "libvlc reported an error.";
 inline constexpr char kReasonEnded[] = "libvlc ended it.";
 inline constexpr char kReasonOutputFailed[] = "libvlc cannot send what it captures.";
@@ -83,64 +95,45 @@ inline constexpr char kReasonNoStreamOutput[] =
     "no option line gives libvlc a stream output (\"sout=#...\"), so nothing is sent.";
 inline constexpr char kReasonNothingCaptured[] =
     "the capture gives libvlc nothing to send. Does the capture area lie on the screen?";
+std::string reasonPortZero(const std::string& destination);
+// libvlc's last errors, one a line.
+std::string libVlcSaid(const std::vector<std::string>& errors);
+
 // The desktop's own screen sharing, where libvlc cannot capture the screen itself (Wayland).
 inline constexpr char kScreenShareRefused[] =
     "The desktop did not allow the screen to be shared, so the broadcast has not started.";
-// Followed, when the desktop gave a reason, by kDesktopSaid and that reason.
-inline constexpr char kScreenShareFailed[] =
-    "The desktop could not share the screen, so the broadcast has not started.";
-inline constexpr char kDesktopSaid[] = "\n\nThe desktop said: ";
+// The desktop's words, empty when it gave none.
+std::string screenShareFailed(const std::string& desktopWords);
 inline constexpr char kScreenShareNoPicture[] =
     "The desktop has shared no picture of the screen, so the broadcast has not started. Some "
     "desktops share one only once something on the screen changes: click again after that.";
 inline constexpr char kScreenShareEnded[] =
     "The broadcast has stopped: the desktop stopped sharing the screen.";
-// Followed by the destination in quotes.
-inline constexpr char kReasonPortZero[] = "no receiver can listen on port 0, the port of ";
-// Followed by the numbers and starts of the lines, one a line.
-inline constexpr char kLongOptionLines[] =
-    "The broadcast runs, but libvlc was given only the first 4096 characters of these option "
-    "lines, which are longer:";
-// After the first few of those lines, the number of the others.
-inline constexpr char kOneMoreLongOptionLine[] = "and 1 more line.";
-// Around the number of the others.
-inline constexpr char kMoreLongOptionLines[] = "and ";
-inline constexpr char kMoreLongOptionLinesEnd[] = " more lines.";
-// Followed by the sound sources libvlc could not open, one a line.
-inline constexpr char kNoSound[] =
-    "The broadcast runs without sound: libvlc cannot open the sound source that the option lines "
-    "name, so receivers get the picture alone. On Linux the desktop's sound needs a sound server "
-    "(PulseAudio, or PipeWire with pipewire-pulse). The source:";
+// What PipeWire could not do, as the desktop's words; the system's reason follows.
+inline constexpr char kPipeWireCannotMakeThread[] = "PipeWire cannot make its thread";
+inline constexpr char kPipeWireCannotStart[] = "PipeWire cannot start";
+inline constexpr char kPipeWireCannotConnect[] = "PipeWire cannot connect to the desktop's screen";
+inline constexpr char kPipeWireCannotMakeStream[] = "PipeWire cannot make the stream";
+inline constexpr char kPipeWireStreamEnded[] = "its PipeWire stream ended";
+
+// Warnings of a broadcast that runs all the same.
+// `lineStarts` are "line N: start..." (cutOptionLine), of the first few; `more` counts the others.
+std::string longOptionLines(const std::vector<std::string>& lineStarts, std::size_t more);
+std::string cutOptionLine(std::size_t number, const std::string& start);
+std::string noSound(const std::vector<std::string>& sources);
 inline constexpr char kSrtSendsNothing[] =
     "The broadcast runs, but receivers get nothing over SRT: libvlc's SRT output connects to the "
     "receiver and then sends no data. To reach another network, send with RIST or unicast UDP, "
     "serve RTSP or HLS instead (see the recipes).";
-// Around the size the file would have and the size the start reads.
-inline constexpr char kOptionFileTooLarge[] =
-    "The option list is too long to save: cfg.ini would hold ";
-inline constexpr char kOptionFileTooLargeLimit[] = " bytes, more than the ";
-inline constexpr char kOptionFileTooLargeEnd[] =
-    " that BFDeskcast reads at start. The file was left as it was";
 inline constexpr char kWaylandCapture[] =
     "This desktop does not share its screen, and screen capture on Wayland shows only the windows "
     "of X11 programs, not the whole desktop. To broadcast the whole desktop, install the "
     "desktop's screen sharing (xdg-desktop-portal and its backend for this desktop), or log in to "
     "an X11 session (choose \"on Xorg\" at the login screen).";
-// The Linux program's answers to its arguments; the help follows the usage line.
-inline constexpr char kUsage[] = "Usage: bfdeskcast [--help | --version]\n";
-inline constexpr char kHelp[] =
-    "\n"
-    "Broadcasts the desktop to the local network, from an icon in the notification area.\n"
-    "Left click the icon to start or stop the broadcast; right click it for the menu\n"
-    "(Configure: the libvlc option lines in cfg.ini; Exit). See bfdeskcast(1).\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
-// Follows the line with the program's name and version.
-inline constexpr char kVersionNotice[] =
-    "Copyright (c) 2026 Brightfold\n"
-    "Released under the MIT licence: free to use, change and pass on, with no warranty.\n";
-// Followed by the argument and a closing quote.
-inline constexpr char kUnknownArgument[] = "bfdeskcast: unknown argument \"";
+
+// The Linux program's answers to its arguments.
+std::string help();
+std::string version(const std::string& number);
+std::string unknownArgument(const std::string& argument);
 }  // namespace Messages
 #endif

@@ -24,5 +24,5 @@ std::string shellWord(const std::string& name) {
 
 std::string NoTrayHostText::forExecutable(const std::filesystem::path& executable) {
     const std::string name = executable.filename().string().substr(0, kProcessNameBytes);
-    return Messages::kNoTrayHost + shellWord(name) + Messages::kNoTrayHostEnd;
+    return Messages::noTrayHost(shellWord(name));
 }

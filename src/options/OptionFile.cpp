@@ -67,17 +67,14 @@ void OptionFile::save(const OptionFileLocation& location, const std::u16string& 
     const std::string bytes = AnsiCodePage::encode(text);
     // A file the next start would not read is no saved option list.
     if (bytes.size() > FileStore::kMaxFileBytes) {
-        throw UserError(Messages::kOptionFileTooLarge + std::to_string(bytes.size()) +
-                        Messages::kOptionFileTooLargeLimit +
-                        std::to_string(FileStore::kMaxFileBytes) +
-                        Messages::kOptionFileTooLargeEnd);
+        throw UserError(Messages::optionFileTooLarge(bytes.size(), FileStore::kMaxFileBytes));
     }
     try {
         if (location.makesFolder) FileStore::makeFolders(file.parent_path());
         FileStore::replace(file, bytes);
     } catch (const FileError& error) {
         if (error.stage() == FileError::Stage::Write) throw UserError(Messages::kStreamWriteError);
-        throw UserError(Messages::kCannotCreateFile + file.u8string() +
-                        Messages::kCannotCreateFileEnd + trimmedDescription(error.what()));
+        throw UserError(
+            Messages::cannotCreateFile(file.u8string(), trimmedDescription(error.what())));
     }
 }

@@ -18,7 +18,7 @@ std::string describe(DWORD error) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0) return Messages::kSystemError + std::to_string(error);
+    if (length == 0) return Messages::systemError(error);
     std::string description =
         UnicodeText::toUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
     LocalFree(text);

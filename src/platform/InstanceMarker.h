@@ -7,8 +7,11 @@
 class InstanceMarker {
 public:
     enum class Result { Created, AlreadyExists, Failed };
-    static Result create();
-    // After create() gave Failed: the text for the user, in UTF-8. "Memory error!", followed
-    // where this platform knows it by why the marker could not be made, so that the user can act.
-    static std::string failureText();
+    struct Outcome {
+        Result result;
+        // After Failed, why the marker could not be made, for the user in UTF-8; empty where this
+        // platform cannot tell.
+        std::string reason = {};
+    };
+    static Outcome create();
 };

@@ -21,9 +21,6 @@
 // place its icon can show. Under systemd that bus is the user's, shared by all of their logins.
 namespace {
 
-// Why the last create() failed, in the user's words; empty when it did not.
-std::string failureReason;
-
 // The connection that holds the marker: never closed, as closing it would give the marker up.
 // libxcb opens its socket close-on-exec, so no process we start keeps the marker after us.
 Display* markerConnection = nullptr;
@@ -66,22 +63,18 @@ private:
     Display* display_;
 };
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
-
-InstanceMarker::Result take(Display* display) {
+InstanceMarker::Outcome take(Display* display) {
     ErrorTrap trap(display);
     const std::string name = "_BFDESKCAST_INSTANCE_" + std::to_string(getuid());
     const Atom selection = XInternAtom(display, name.c_str(), False);
     if (const std::string error = trap.error(); !error.empty()) {
-        failureReason = std::string(Messages::kMarkerRefused) + " " + error + ".";
-        return InstanceMarker::Result::Failed;
+        return {InstanceMarker::Result::Failed, Messages::markerRefused(error)};
     }
     // Never mapped: it only names the owner.
     const Window window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0,
                                         CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
     if (const std::string error = trap.error(); !error.empty()) {
-        failureReason = std::string(Messages::kMarkerCannotMakeWindow) + " " + error + ".";
-        return InstanceMarker::Result::Failed;
+        return {InstanceMarker::Result::Failed, Messages::markerCannotMakeWindow(error)};
     }
     // While the server is grabbed it serves no other client, so an instance starting at the same
     // moment cannot find the selection free between our look and our take.
@@ -90,40 +83,27 @@ InstanceMarker::Result take(Display* display) {
     if (owner == None) XSetSelectionOwner(display, selection, window, CurrentTime);
     XUngrabServer(display);
     if (const std::string error = trap.error(); !error.empty()) {
-        failureReason = std::string(Messages::kMarkerRefused) + " " + error + ".";
-        return InstanceMarker::Result::Failed;
+        return {InstanceMarker::Result::Failed, Messages::markerRefused(error)};
     }
-    if (owner != None) return InstanceMarker::Result::AlreadyExists;
+    if (owner != None) return {InstanceMarker::Result::AlreadyExists};
     if (XGetSelectionOwner(display, selection) != window) {
-        failureReason = std::string(Messages::kMarkerTaken) + " " + inQuotes(name) + ".";
-        return InstanceMarker::Result::Failed;
+        return {InstanceMarker::Result::Failed, Messages::markerTaken(name)};
     }
-    return InstanceMarker::Result::Created;
+    return {InstanceMarker::Result::Created};
 }
 
 }  // namespace
 
-InstanceMarker::Result InstanceMarker::create() {
-    failureReason.clear();
+InstanceMarker::Outcome InstanceMarker::create() {
     const std::string displayName = XDisplayName(nullptr);
-    if (displayName.empty()) return SessionBusName::claim(BFDESKCAST_APP_ID, failureReason);
+    if (displayName.empty()) return SessionBusName::claim(BFDESKCAST_APP_ID);
     Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        failureReason =
-            std::string(Messages::kMarkerCannotOpenDisplay) + " " + inQuotes(displayName) + ".";
-        return Result::Failed;
-    }
-    const Result result = take(display);
-    if (result == Result::Created) {
+    if (!display) return {Result::Failed, Messages::markerCannotOpenDisplay(displayName)};
+    const Outcome outcome = take(display);
+    if (outcome.result == Result::Created) {
         markerConnection = display;
     } else {
         XCloseDisplay(display);
     }
-    return result;
-}
-
-std::string InstanceMarker::failureText() {
-    std::string text = Messages::kMemoryError;
-    if (!failureReason.empty()) text += "\n\n" + failureReason;
-    return text;
+    return outcome;
 }

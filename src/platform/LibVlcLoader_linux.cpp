@@ -60,8 +60,8 @@ void* LibVlcLoader::load(const std::filesystem::path& executableFolder) {
     }
     if (void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL)) return library;
     const char* reason = dlerror();
-    throw UserError(Messages::kLibraryNotFound + std::string(kLibraryName) +
-                    ", dlerror() = " + besideReason + (reason ? reason : ""));
+    throw UserError(Messages::libraryNotFound(kLibraryName, "dlerror()",
+                                              besideReason + (reason ? reason : "")));
 }
 
 void* LibVlcLoader::symbol(void* library, const char* name) { return dlsym(library, name); }

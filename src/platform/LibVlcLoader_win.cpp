@@ -64,8 +64,8 @@ void* LibVlcLoader::load(const std::filesystem::path& executableFolder) {
         }
     }
     if (!library) {
-        throw UserError(Messages::kLibraryNotFound + std::string("libvlc.dll, GetLastError() = ") +
-                        std::to_string(error));
+        throw UserError(
+            Messages::libraryNotFound("libvlc.dll", "GetLastError()", std::to_string(error)));
     }
     return reinterpret_cast<void*>(library);
 }

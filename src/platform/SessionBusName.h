@@ -10,7 +10,6 @@ class SessionBusName {
 public:
     // Asks the session bus for `name`, neither queued behind another owner nor to be given up to
     // one. The bus is the one DBUS_SESSION_BUS_ADDRESS names, else $XDG_RUNTIME_DIR/bus, as
-    // libdbus finds it. Waits at most a few seconds for the bus to answer. After Failed, `reason`
-    // says why, for the user.
-    static InstanceMarker::Result claim(const std::string& name, std::string& reason);
+    // libdbus finds it. Waits at most a few seconds for the bus to answer.
+    static InstanceMarker::Outcome claim(const std::string& name);
 };

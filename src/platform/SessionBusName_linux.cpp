@@ -359,7 +359,7 @@ std::string externalAuthentication() {
 }
 
 // Takes the name on a connected socket; UserError when the bus cannot be spoken to.
-InstanceMarker::Result claimOn(int socket, const std::string& name, std::string& reason) {
+InstanceMarker::Outcome claimOn(int socket, const std::string& name) {
     BusConversation bus(socket);
     bus.send(externalAuthentication());
     const std::string answer = bus.line();
@@ -373,11 +373,10 @@ InstanceMarker::Result claimOn(int socket, const std::string& name, std::string&
         if (reply.type == kError && reply.replySerial == kHelloSerial) throw UserError(reply.error);
         if (reply.replySerial != kRequestNameSerial) continue;
         if (reply.type == kError) {
-            reason = std::string(Messages::kMarkerBusRefused) + " " + reply.error + ".";
-            return InstanceMarker::Result::Failed;
+            return {InstanceMarker::Result::Failed, Messages::markerBusRefused(reply.error)};
         }
-        if (reply.value == kPrimaryOwner) return InstanceMarker::Result::Created;
-        if (reply.value == kExists) return InstanceMarker::Result::AlreadyExists;
+        if (reply.value == kPrimaryOwner) return {InstanceMarker::Result::Created};
+        if (reply.value == kExists) return {InstanceMarker::Result::AlreadyExists};
         throw UserError(Messages::kBusGarbled);
     }
 }
@@ -397,16 +396,12 @@ std::string sessionBusAddress() {
 
 }  // namespace
 
-InstanceMarker::Result SessionBusName::claim(const std::string& name, std::string& reason) {
+InstanceMarker::Outcome SessionBusName::claim(const std::string& name) {
     const std::string address = sessionBusAddress();
-    if (address.empty()) {
-        reason = Messages::kMarkerNoBus;
-        return InstanceMarker::Result::Failed;
-    }
-    const auto unreachable = [&reason, &address](const std::string& why) {
-        reason =
-            std::string(Messages::kMarkerCannotReachBus) + " \"" + address + "\": " + why + ".";
-        return InstanceMarker::Result::Failed;
+    if (address.empty()) return {InstanceMarker::Result::Failed, Messages::kMarkerNoBus};
+    const auto unreachable = [&address](const std::string& why) {
+        return InstanceMarker::Outcome{InstanceMarker::Result::Failed,
+                                       Messages::markerCannotReachBus(address, why)};
     };
     const std::vector<UnixSocketName> sockets = unixSocketsOf(address);
     if (sockets.empty()) return unreachable(Messages::kBusNotUnix);
@@ -416,13 +411,13 @@ InstanceMarker::Result SessionBusName::claim(const std::string& name, std::strin
     }
     if (socket < 0) return unreachable(std::strerror(errno));
     try {
-        const InstanceMarker::Result result = claimOn(socket, name, reason);
-        if (result == InstanceMarker::Result::Created) {
+        const InstanceMarker::Outcome outcome = claimOn(socket, name);
+        if (outcome.result == InstanceMarker::Result::Created) {
             nameConnection = socket;
         } else {
             close(socket);
         }
-        return result;
+        return outcome;
     } catch (const UserError& error) {
         close(socket);
         return unreachable(error.what());

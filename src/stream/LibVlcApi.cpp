@@ -8,8 +8,7 @@ LibVlcApi LibVlcApi::bind(void* library) {
     LibVlcApi api;
     const auto lookUp = [library](auto& function, const char* name) {
         void* address = LibVlcLoader::symbol(library, name);
-        if (!address)
-            throw UserError(Messages::kProcedure + std::string(name) + Messages::kNotFound);
+        if (!address) throw UserError(Messages::procedureNotFound(name));
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(address);
     };
 #define BFDESKCAST_LOOK_UP(name) lookUp(api.name, #name);

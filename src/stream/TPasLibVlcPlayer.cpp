@@ -66,7 +66,7 @@ void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
     libvlc_media_t* media =
         namesFile ? vlc.libvlc_media_new_path(library_.Instance(), location.c_str())
                   : vlc.libvlc_media_new_location(library_.Instance(), location.c_str());
-    if (!media) throw UserError(Messages::kCannotCreateMedia + ("\"" + location + "\""));
+    if (!media) throw UserError(Messages::cannotCreateMedia(location));
 
     for (const char* option : kLeadingOptions) vlc.libvlc_media_add_option(media, option);
     for (const auto& option : MediaOptions) {
@@ -82,8 +82,7 @@ void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
     vlc.libvlc_clearerr();
     if (vlc.libvlc_media_player_play(mediaPlayer_) != 0) {
         const char* reason = vlc.libvlc_errmsg();
-        throw UserError(reason && *reason ? std::string(Messages::kCannotStart) + ": " + reason
-                                          : std::string(Messages::kCannotStartNoReason));
+        throw UserError(Messages::cannotStart(reason ? reason : ""));
     }
 }
 
@@ -98,10 +97,6 @@ int TPasLibVlcPlayer::State() const {
 }
 
 LibVlcLog& TPasLibVlcPlayer::Log() { return library_.Log(); }
-
-void TPasLibVlcPlayer::DispatchEvent(int eventType) {
-    if (eventType == libvlc_MediaPlayerPlaying && OnMediaPlayerPlaying) OnMediaPlayerPlaying();
-}
 
 void TPasLibVlcPlayer::onLibVlcEvent(const libvlc_event_t* event, void* self) {
     auto* player = static_cast<TPasLibVlcPlayer*>(self);

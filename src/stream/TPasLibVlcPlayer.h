@@ -13,7 +13,7 @@ class TPasLibVlc;
 
 // One libvlc media player, created at the first Play and kept until this object is destroyed.
 // All members are for the UI thread; libvlc's events arrive on libvlc's own threads and are handed
-// to `postEvent`, which must queue them to the UI thread and call DispatchEvent there.
+// to `postEvent`, which must queue them to the UI thread.
 class TPasLibVlcPlayer {
 public:
     using WindowProvider = std::function<std::uintptr_t()>;
@@ -28,8 +28,6 @@ public:
 
     // Added to the next media, in order, between the player's own leading and trailing options.
     std::vector<std::u16string> MediaOptions;
-    // Called on the UI thread when libvlc reports that playing has begun.
-    std::function<void()> OnMediaPlayerPlaying;
 
     // Replaces the current media with `mrl` and asks libvlc to play it; returns without waiting
     // for the playing state. Throws UserError when libvlc or its media player cannot be had, or
@@ -41,7 +39,6 @@ public:
     int State() const;
     // libvlc's warnings and errors since the last Play began to play.
     LibVlcLog& Log();
-    void DispatchEvent(int eventType);
 
 private:
     static constexpr int kFirstEvent = libvlc_MediaPlayerMediaChanged;

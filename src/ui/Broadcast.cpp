@@ -126,19 +126,13 @@ void Broadcast::warnOfCutLines(const std::vector<std::u16string>& lines,
         if (!OptionList::isCommentLine(lines[position])) given.push_back(position);
     }
     if (given.empty()) return;
-    std::string message = Messages::kLongOptionLines;
     const std::size_t named = std::min(given.size(), kCutLinesNamed);
+    std::vector<std::string> starts;
     for (std::size_t i = 0; i < named; ++i) {
-        message += "\nline " + std::to_string(given[i] + 1) + ": " +
-                   UnicodeText::toUtf8(lines[given[i]].substr(0, kCutLineStartShown)) + "...";
+        starts.push_back(Messages::cutOptionLine(
+            given[i] + 1, UnicodeText::toUtf8(lines[given[i]].substr(0, kCutLineStartShown))));
     }
-    const std::size_t more = given.size() - named;
-    if (more == 1) message += std::string("\n") + Messages::kOneMoreLongOptionLine;
-    if (more > 1) {
-        message += "\n" + (Messages::kMoreLongOptionLines + std::to_string(more)) +
-                   Messages::kMoreLongOptionLinesEnd;
-    }
-    warn(message);
+    warn(Messages::longOptionLines(starts, given.size() - named));
 }
 
 // A start that warns twice says both in one box: a box of a kind takes the place of the last.
@@ -197,9 +191,7 @@ void Broadcast::warnOfMissingSound() {
     const auto sources = player_.Log().slavesNotAdded();
     if (sources.empty()) return;
     warnedOfMissingSound_ = true;
-    std::string message = Messages::kNoSound;
-    for (const auto& source : sources) message += "\n" + source;
-    warn(message);
+    warn(Messages::noSound(sources));
 }
 
 void Broadcast::warnOfSrt() {
@@ -215,7 +207,7 @@ void Broadcast::checkOutput() {
     if (log.outputFailed()) return fail(Messages::kReasonOutputFailed);
     for (const auto& destination : log.udpDestinations()) {
         if (UdpDestination::port(destination) == 0) {
-            return fail(Messages::kReasonPortZero + ("\"" + destination + "\"."));
+            return fail(Messages::reasonPortZero(destination));
         }
     }
     if (playing_ && !log.streamOutputMade()) return fail(Messages::kReasonNoStreamOutput);
@@ -256,19 +248,18 @@ void Broadcast::checkState() {
 
 void Broadcast::fail(const std::string& reason) {
     stop();
-    view_.showBox(BoxKind::Error, std::string(Messages::kBroadcastStopped) + ": " + reason +
-                                      "\n\n" + reasonsFromLibVlc());
+    view_.showBox(BoxKind::Error,
+                  Messages::broadcastStopped(reason) + "\n\n" + reasonsFromLibVlc());
 }
 
 // The last few errors libvlc logged for this broadcast; without one, the reason above, what the
 // watch saw, is the whole story.
 std::string Broadcast::reasonsFromLibVlc() const {
     const auto errors = player_.Log().errors();
-    if (errors.empty()) return Messages::kNoReasonFromLibVlc;
-    std::string text = Messages::kLibVlcSaid;
     const std::size_t first = errors.size() > kLinesShown ? errors.size() - kLinesShown : 0;
+    std::vector<std::string> shown;
     for (std::size_t i = first; i < errors.size(); ++i) {
-        text += "\n" + BoxText::cut(errors[i], kLineWidthShown);
+        shown.push_back(BoxText::cut(errors[i], kLineWidthShown));
     }
-    return text;
+    return Messages::libVlcSaid(shown);
 }

@@ -15,13 +15,10 @@ DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, EventLoop& loop,
           library, [&view] { return view.videoWindow(); },
           [this](int eventType) {
               loop_.post([this, eventType] {
-                  errors_([this, eventType] { DispatchPlayerEvent(eventType); });
+                  errors_([this, eventType] { broadcast_.PlayerEvent(eventType); });
               });
           }),
-      broadcast_(PasLibVlcPlayer1, view, loop, errors_, std::move(chooseCapture)) {
-    // The player's Playing event needs no handler of its own: the broadcast follows every event.
-    PasLibVlcPlayer1.OnMediaPlayerPlaying = [] {};
-}
+      broadcast_(PasLibVlcPlayer1, view, loop, errors_, std::move(chooseCapture)) {}
 
 void DeskcastForm::FormCreate() {
     // A text the editor cannot take counts as an unreadable file.
@@ -37,9 +34,3 @@ void DeskcastForm::Save2Click() {
 void DeskcastForm::TrayIcon1Click() {
     errors_([this] { broadcast_.Toggle(); });
 }
-
-void DeskcastForm::DispatchPlayerEvent(int eventType) {
-    PasLibVlcPlayer1.DispatchEvent(eventType);
-    broadcast_.PlayerEvent(eventType);
-}
-

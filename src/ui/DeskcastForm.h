@@ -27,8 +27,6 @@ public:
     void TrayIcon1Click();
 
 private:
-    void DispatchPlayerEvent(int eventType);
-
     FormView& view_;
     EventLoop& loop_;
     ErrorHandler errors_;

@@ -2,7 +2,8 @@
 
 #include <exception>
 
-#include "app/ErrorBoxText.h"
+#include "app/Messages.h"
+#include "app/UserError.h"
 #include "ui/FormView.h"
 
 // The application's one handler for an error that ends a user's command or the handling of an
@@ -17,8 +18,10 @@ public:
     void operator()(Action&& action) noexcept {
         try {
             action();
+        } catch (const UserError& error) {
+            view_.showBox(BoxKind::Error, error.what());
         } catch (const std::exception& error) {
-            view_.showBox(BoxKind::Error, ErrorBoxText::from(error.what()));
+            view_.showBox(BoxKind::Error, Messages::unexpectedError(error.what()));
         }
     }
 

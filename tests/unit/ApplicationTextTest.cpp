@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "ui/ApplicationTitle.h"
 #include "app/BoxText.h"
-#include "app/ErrorBoxText.h"
+#include "app/Messages.h"
 #include "app/NoTrayHostText.h"
+#include "ui/ApplicationTitle.h"
 
 namespace {
 
@@ -35,26 +36,44 @@ TEST(ApplicationTitle, FileNameCutAtTheFirstDotWithTheRestInLowerCase) {
     }
 }
 
-TEST(ErrorBoxText, APeriodEndsEveryMessageWhoseLastCharacterSortsAfterIt) {
+// Our sentences end in a period; words of the system's or libvlc's that end one get it only when
+// they end in no stop of their own.
+TEST(Messages, SentencesEndingInOthersWordsEndWithOnePeriod) {
     const struct {
-        std::string message;
         std::string shown;
+        std::string expected;
     } cases[] = {
-        {"x", "x."},
-        {"x!", "x!"},
-        {"x.", "x."},
-        {"", ""},
-        {"x ", "x "},
-        {"x-", "x-"},
-        {"x/", "x/."},
-        {"x)", "x)"},
-        {"Procedure \"libvlc_new\" not found!", "Procedure \"libvlc_new\" not found!"},
-        {"caf\xC3\xA9", "caf\xC3\xA9."},
+        {Messages::unexpectedError("std::bad_alloc"), "std::bad_alloc."},
+        {Messages::unexpectedError("done!"), "done!"},
+        {Messages::unexpectedError("done."), "done."},
+        {Messages::unexpectedError(""), ""},
+        {Messages::unexpectedError("x/"), "x/."},
+        {Messages::unexpectedError("x)"), "x)"},
+        {Messages::unexpectedError("caf\xC3\xA9"), "caf\xC3\xA9."},
+        {Messages::cannotStart("No active input"),
+         "libvlc cannot start the broadcast: No active input."},
+        {Messages::cannotStart(""), "libvlc cannot start the broadcast and gives no reason."},
+        {Messages::cannotCreateFile("/x/cfg.ini", "Access is denied"),
+         "Cannot create file \"/x/cfg.ini\". Access is denied."},
+        {Messages::libraryNotFound("libvlc.dll", "GetLastError()", "126"),
+         "Library not found libvlc.dll, GetLastError() = 126."},
+        {Messages::procedureNotFound("libvlc_new"), "Procedure \"libvlc_new\" not found!"},
+        {Messages::cannotCreateMedia("screen://"),
+         "Cannot create the libvlc media for \"screen://\""},
+        {Messages::instanceMarkerFailed(""), "Memory error!"},
+        {Messages::instanceMarkerFailed("why."), "Memory error!\n\nwhy."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(ErrorBoxText::from(c.message), c.shown);
-    }
+    for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected);
+}
+
+TEST(Messages, CutOptionLinesNameTheFirstFewAndCountTheOthers) {
+    const std::string start =
+        "The broadcast runs, but libvlc was given only the first 4096 characters of these option "
+        "lines, which are longer:\nline 3: ab...";
+    const std::vector<std::string> one{Messages::cutOptionLine(3, "ab")};
+    EXPECT_EQ(Messages::longOptionLines(one, 0), start);
+    EXPECT_EQ(Messages::longOptionLines(one, 1), start + "\nand 1 more line.");
+    EXPECT_EQ(Messages::longOptionLines(one, 7), start + "\nand 7 more lines.");
 }
 
 TEST(NoTrayHostText, SaysWhatIsMissingAndGivesACommandThatEndsThisVeryProcess) {

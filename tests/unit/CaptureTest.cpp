@@ -7,12 +7,39 @@
 #include <thread>
 #include <vector>
 
+#include "capture/CaptureChooser.h"
 #include "capture/CaptureSettings.h"
 #include "capture/FrameFeeder.h"
+#include "capture/ScreenCapture.h"
 
 namespace {
 
 using Lines = std::vector<std::u16string>;
+
+TEST(CaptureChooser, TheDesktopsSharingServesOnlyAWaylandSessionWhoseDesktopOffersIt) {
+    ScreenCapture libVlcCapture(true), desktopSharing(true);
+    const struct {
+        bool wayland;
+        bool offered;
+        CaptureSource* chosen;
+        int offerAsked;
+    } cases[] = {
+        {false, true, &libVlcCapture, 0},
+        {false, false, &libVlcCapture, 0},
+        {true, false, &libVlcCapture, 1},
+        {true, true, &desktopSharing, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wayland " << c.wayland << ", offered " << c.offered);
+        int asked = 0;
+        const CaptureChooser choose(
+            c.wayland, [&] { return ++asked, c.offered; }, libVlcCapture, desktopSharing);
+        EXPECT_EQ(&choose(), c.chosen);
+        EXPECT_EQ(asked, c.offerAsked);
+        choose();
+        EXPECT_EQ(asked, 2 * c.offerAsked) << "asked again at each start";
+    }
+}
 
 TEST(CaptureSettings, ScreenLinesSetTheCaptureAndEveryOtherLineGoesToLibVlc) {
     const struct {

@@ -171,8 +171,9 @@ TEST(OptionFileSave, RefusalNamesTheFileAndLeavesTheOldOneWhole) {
             const std::string prefix = "Cannot create file \"" + file.u8string() + "\". ";
             ASSERT_EQ(message.substr(0, prefix.size()), prefix);
             EXPECT_GT(message.size(), prefix.size()) << "the system's reason follows";
-            EXPECT_NE(message.back(), '.');
-            EXPECT_NE(message.back(), ' ');
+            EXPECT_EQ(message.back(), '.') << "the system's reason ends with one period";
+            EXPECT_NE(message[message.size() - 2], '.');
+            EXPECT_NE(message[message.size() - 2], ' ');
         }
     }
     EXPECT_EQ(readBytes(readOnly), "old\r\n");
@@ -205,7 +206,7 @@ TEST(OptionFileSave, NeverWritesMoreThanTheLoadReads) {
         EXPECT_EQ(std::string(error.what()),
                   "The option list is too long to save: cfg.ini would hold " +
                       std::to_string(limit + 1) + " bytes, more than the " + std::to_string(limit) +
-                      " that BFDeskcast reads at start. The file was left as it was");
+                      " that BFDeskcast reads at start. The file was left as it was.");
     }
     EXPECT_EQ(readBytes(file), "old\r\n");
 }

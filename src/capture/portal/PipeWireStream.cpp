@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/Messages.h"
+
 struct PipeWireParts {
     FrameFeeder* feeder = nullptr;
     PipeWireStream::Listener listener;
@@ -191,26 +193,26 @@ PipeWireStream::PipeWireStream(int remote, std::uint32_t node, double maxFps,
     parts.loop = pw_thread_loop_new("bfdeskcast-capture", nullptr);
     if (!parts.loop) {
         close(remote);
-        throw std::runtime_error(errorText("PipeWire cannot make its thread"));
+        throw std::runtime_error(errorText(Messages::kPipeWireCannotMakeThread));
     }
     parts.context = pw_context_new(pw_thread_loop_get_loop(parts.loop), nullptr, 0);
     if (!parts.context || pw_thread_loop_start(parts.loop) < 0) {
         close(remote);
-        throw std::runtime_error(errorText("PipeWire cannot start"));
+        throw std::runtime_error(errorText(Messages::kPipeWireCannotStart));
     }
     pw_thread_loop_lock(parts.loop);
     // Takes the descriptor over, also when it fails.
     parts.core = pw_context_connect_fd(parts.context, remote, nullptr, 0);
     std::string failure;
     if (!parts.core) {
-        failure = errorText("PipeWire cannot connect to the desktop's screen");
+        failure = errorText(Messages::kPipeWireCannotConnect);
     } else {
         pw_core_add_listener(parts.core, &parts.coreListener, &kCoreEvents, &parts);
         parts.stream = pw_stream_new(
             parts.core, "BFDeskcast",
             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                               PW_KEY_MEDIA_ROLE, "Screen", nullptr));
-        if (!parts.stream) failure = errorText("PipeWire cannot make the stream");
+        if (!parts.stream) failure = errorText(Messages::kPipeWireCannotMakeStream);
     }
     if (parts.stream) {
         pw_stream_add_listener(parts.stream, &parts.streamListener, &kStreamEvents, &parts);

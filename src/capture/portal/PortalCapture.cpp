@@ -22,12 +22,6 @@ double framesAskedFor(double fps) {
     return std::max(fps, std::min(kFramesPerTick * fps, kScreenRefresh));
 }
 
-std::string withDesktopWords(const QString& words) {
-    std::string sentence = Messages::kScreenShareFailed;
-    if (!words.isEmpty()) sentence += Messages::kDesktopSaid + words.toStdString();
-    return sentence;
-}
-
 }  // namespace
 
 PortalCapture::PortalCapture() {
@@ -53,16 +47,17 @@ std::optional<CaptureSource::Media> PortalCapture::open(
     auto unshared = [this, optionLines] {
         if (auto ready = callbacks_.ready) ready(*withoutSharing_.open(optionLines, {}));
     };
-    portal_.open(settings_.cursorShown, QString::fromStdString(ScreenCastToken::load()),
-                 {unshared,
-                  [this](int remote, quint32 node, QString token) { onStarted(remote, node, token); },
-                  [this] {
-                      // The user may choose another monitor next time.
-                      ScreenCastToken::forget();
-                      fail(Messages::kScreenShareRefused);
-                  },
-                  [this](QString words) { fail(withDesktopWords(words)); },
-                  [this] { fail(ready_ ? Messages::kScreenShareEnded : Messages::kScreenShareFailed); }});
+    portal_.open(
+        settings_.cursorShown, QString::fromStdString(ScreenCastToken::load()),
+        {unshared,
+         [this](int remote, quint32 node, QString token) { onStarted(remote, node, token); },
+         [this] {
+             // The user may choose another monitor next time.
+             ScreenCastToken::forget();
+             fail(Messages::kScreenShareRefused);
+         },
+         [this](QString words) { fail(Messages::screenShareFailed(words.toStdString())); },
+         [this] { fail(ready_ ? Messages::kScreenShareEnded : Messages::screenShareFailed("")); }});
     return std::nullopt;
 }
 
@@ -92,7 +87,7 @@ void PortalCapture::onStarted(int pipeWireRemote, quint32 node, const QString& r
                     Qt::QueuedConnection);
             });
     } catch (const std::runtime_error& error) {
-        fail(withDesktopWords(QString::fromStdString(error.what())));
+        fail(Messages::screenShareFailed(error.what()));
         return;
     }
     firstFrameDue_.start();
@@ -110,7 +105,7 @@ void PortalCapture::onStreamEvent(PipeWireStream::Event event) {
             break;
         }
         case PipeWireStream::Event::OffArea:
-            fail(std::string(Messages::kBroadcastStopped) + ": " + Messages::kReasonNothingCaptured);
+            fail(Messages::broadcastStopped(Messages::kReasonNothingCaptured));
             break;
         case PipeWireStream::Event::Paused:
             pausedTooLong_.start();
@@ -120,7 +115,7 @@ void PortalCapture::onStreamEvent(PipeWireStream::Event event) {
             break;
         case PipeWireStream::Event::Ended:
             fail(ready_ ? Messages::kScreenShareEnded
-                        : withDesktopWords(QStringLiteral("its PipeWire stream ended")));
+                        : Messages::screenShareFailed(Messages::kPipeWireStreamEnded));
             break;
     }
 }

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "app/Messages.h"
+#include "capture/CaptureChooser.h"
 #include "platform/DesktopSession.h"
 #include "ui/qt/MessageBox.h"
 
@@ -27,13 +28,13 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
       Memo1(new QPlainTextEdit(this)),
       playerWindow_(new QWidget(this)),
       PopupMenu1(new QMenu(this)),
-      screenCapture_(!DesktopSession::isWayland()),
+      waylandSession_(DesktopSession::isWayland()),
+      screenCapture_(!waylandSession_),
       TrayIcon1(applicationTitle),
-      form_(library, *this, loop_, optionFile, [this]() -> CaptureSource& {
-          if (DesktopSession::isWayland() && ScreenCastPortal::offered()) return portalCapture_;
-          return screenCapture_;
-      }) {
-    setWindowTitle(QStringLiteral("BFDeskcast"));
+      form_(library, *this, loop_, optionFile,
+            CaptureChooser(waylandSession_, &ScreenCastPortal::offered, screenCapture_,
+                           portalCapture_)) {
+    setWindowTitle(QString::fromUtf8(Messages::kFormCaption));
 
     // Beneath the editor and never shown; libvlc only gets its native window.
     playerWindow_->hide();
@@ -47,13 +48,13 @@ TForm1::TForm1(TPasLibVlc& library, const QString& applicationTitle,
     Memo1->setFont(font);
     setCentralWidget(Memo1);
 
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    Save2 = fileMenu->addAction(QStringLiteral("&Save"));
+    QMenu* fileMenu = menuBar()->addMenu(QString::fromUtf8(Messages::kFileMenu));
+    Save2 = fileMenu->addAction(QString::fromUtf8(Messages::kSaveItem));
     connect(Save2, &QAction::triggered, this, [this] { form_.Save2Click(); });
 
-    Congig = PopupMenu1->addAction(QStringLiteral("&Configure"));
+    Congig = PopupMenu1->addAction(QString::fromUtf8(Messages::kConfigureItem));
     PopupMenu1->addSeparator();
-    Close1 = PopupMenu1->addAction(QStringLiteral("&Exit"));
+    Close1 = PopupMenu1->addAction(QString::fromUtf8(Messages::kExitItem));
     connect(Congig, &QAction::triggered, this, &TForm1::CongigClick);
     connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
     TrayIcon1.setMenu(PopupMenu1);

@@ -59,8 +59,7 @@ private:
     // The open box of each kind, if any.
     std::array<QPointer<QMessageBox>, 2> boxes_;
     QtEventLoop loop_;
-    // In a Wayland session libvlc's capture sees only X11 programs' windows; the desktop shares
-    // the whole screen through its portal, where it has one.
+    bool waylandSession_;
     ScreenCapture screenCapture_;
     PortalCapture portalCapture_;
     TrayIcon TrayIcon1;

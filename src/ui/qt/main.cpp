@@ -48,9 +48,11 @@ int main(int argc, char* argv[]) {
         programIcon.addFile(":/pictures/mainicon32.png");
         QApplication::setWindowIcon(programIcon);
 
-        switch (InstanceMarker::create()) {
+        const InstanceMarker::Outcome marker = InstanceMarker::create();
+        switch (marker.result) {
             case InstanceMarker::Result::Failed:
-                MessageBox::plain(title, QString::fromStdString(InstanceMarker::failureText()));
+                MessageBox::plain(
+                    title, QString::fromStdString(Messages::instanceMarkerFailed(marker.reason)));
                 return 0;
             case InstanceMarker::Result::AlreadyExists:
                 MessageBox::plain(title, QString::fromUtf8(Messages::kOnlyOneInstance));

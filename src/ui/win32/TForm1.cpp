@@ -65,8 +65,9 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
 
     // Owned by the application's window, so the window has no taskbar button of its own. The
     // system picks the place once, now; the window keeps it across hiding and showing.
-    handle_ = CreateWindowExW(0, kFormClass, L"BFDeskcast", kFormStyle, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, application_.Handle(),
+    handle_ = CreateWindowExW(0, kFormClass, WideText::fromUtf8(Messages::kFormCaption).c_str(),
+                              kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, application_.Handle(),
                               LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAINMENU1)), instance, this);
     if (!handle_) throw std::runtime_error(Messages::kCannotCreateConfigurationWindow);
     window_.reset(handle_);

@@ -32,11 +32,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         const std::filesystem::path executable = ExecutablePath::get();
         Application application(instance, ApplicationTitle::fromExecutable(executable));
 
-        switch (InstanceMarker::create()) {
+        const InstanceMarker::Outcome marker = InstanceMarker::create();
+        switch (marker.result) {
             case InstanceMarker::Result::Failed:
                 MessageDialog::plain(nullptr, application.Title(),
-                                     WideText::toU16(WideText::fromUtf8(Messages::kMemoryError)));
+                                     WideText::toU16(WideText::fromUtf8(
+                                         Messages::instanceMarkerFailed(marker.reason))));
                 return 0;
+            // The resource holds Messages::kOnlyOneInstance, where a translation can replace it.
             case InstanceMarker::Result::AlreadyExists:
                 MessageDialog::plain(nullptr, application.Title(),
                                      loadString(instance, IDS_ONLY_ONE_INSTANCE));

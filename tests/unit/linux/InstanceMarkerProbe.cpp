@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/Messages.h"
 #include "platform/InstanceMarker.h"
 
 namespace {
@@ -36,11 +37,11 @@ int main(int argc, char* argv[]) {
     char byte;
     if (wait && read(STDIN_FILENO, &byte, 1) != 1) return 1;
     const char* names[] = {"Created", "AlreadyExists", "Failed"};
-    const InstanceMarker::Result result = InstanceMarker::create();
-    std::printf("%s\n", names[static_cast<int>(result)]);
-    if (result == InstanceMarker::Result::Failed) {
+    const InstanceMarker::Outcome outcome = InstanceMarker::create();
+    std::printf("%s\n", names[static_cast<int>(outcome.result)]);
+    if (outcome.result == InstanceMarker::Result::Failed) {
         std::string text;
-        for (char c : InstanceMarker::failureText())
+        for (char c : Messages::instanceMarkerFailed(outcome.reason))
             text += c == '\n' ? std::string("\\n") : std::string(1, c);
         std::printf("%s\n", text.c_str());
     }

@@ -120,7 +120,7 @@ TEST(OptionFileSaveOnLinux, RefusalOnAReadOnlyMountSaysSo) {
     writeBytes(folder / "cfg.ini", "old");
     EXPECT_EQ(
         saveErrorOnReadOnlyMount(folder.path()),
-        "Cannot create file \"" + (folder / "cfg.ini").string() + "\". Read-only file system");
+        "Cannot create file \"" + (folder / "cfg.ini").string() + "\". Read-only file system.");
     EXPECT_EQ(readBytes(folder / "cfg.ini"), "old");
 }
 
@@ -142,7 +142,7 @@ TEST(OptionFileSaveOnLinux, RefusalCarriesTheSystemsReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(saveError(c.file, u"new"),
-                  "Cannot create file \"" + c.file.string() + "\". " + c.reason);
+                  "Cannot create file \"" + c.file.string() + "\". " + c.reason + ".");
     }
     EXPECT_EQ(readBytes(folder / "readonly.ini"), "old");
     EXPECT_EQ(entriesIn(folder.path()), 2u);
@@ -163,7 +163,7 @@ TEST(OptionFileSaveOnLinux, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(error, "Stream write error");
+    EXPECT_EQ(error, "Stream write error.");
     EXPECT_EQ(readBytes(file), "old\r\n");
     EXPECT_EQ(entriesIn(folder.path()), 1u);
 }

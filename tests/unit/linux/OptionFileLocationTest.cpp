@@ -106,7 +106,7 @@ TEST(OptionFileLocation, FirstSaveMakesAPrivateFolderAndTheNextStartReadsIt) {
         ADD_FAILURE() << "saved";
     } catch (const UserError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot create file \"" + refused.string() + "\". Not a directory");
+                  "Cannot create file \"" + refused.string() + "\". Not a directory.");
     }
 }
 

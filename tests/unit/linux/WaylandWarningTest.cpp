@@ -95,7 +95,9 @@ TEST(WaylandWarning, APartialCaptureAndCutLinesWarnOfBothInTheLastBox) {
     auto& form = with.form;
     view.editor = std::u16string(4097, u'x');
     const std::string cutLines =
-        std::string(Messages::kLongOptionLines) + "\nline 1: " + std::string(40, 'x') + "...";
+        "The broadcast runs, but libvlc was given only the first 4096 characters of these option "
+        "lines, which are longer:\nline 1: " +
+        std::string(40, 'x') + "...";
 
     form.TrayIcon1Click();
     auto timeline = view.timeline();
