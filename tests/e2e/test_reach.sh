@@ -58,7 +58,10 @@ receive_pictures() {
     cat "$errors" >>"$E2E_TMP/receiver.log"
     [ "$(stat -c %s "$pictures" 2>/dev/null)" = 36 ] || return 1
     local stream
-    stream=$(grep -m 1 -oE 'Video: [a-z0-9]+.*, [0-9]+x[0-9]+' "$errors") || return 1
+    # The input's stream, not the output's; with so little probing, ffmpeg may not know its size
+    # yet, and then it is asked again.
+    stream=$(sed '/^Output #0/q' "$errors" | grep -m 1 -oE 'Video: [a-z0-9]+.*, [0-9]+x[0-9]+') ||
+        return 1
     echo "$(awk '{ print $2 }' <<<"$stream") ${stream##*, } $(tail -c 3 "$pictures" | od -An -tu1)"
 }
 
