@@ -5,10 +5,11 @@
 
 // The system's 8-bit code page for text files without a byte-order mark: the ANSI code page on
 // Windows, Windows-1252 on Linux, so that a cfg.ini moves between the two unchanged.
-class AnsiCodePage {
-public:
-    // Never fails: every byte maps to some character.
-    static std::u16string decode(std::string_view bytes);
-    // A character the code page lacks becomes its best-fit character, else "?".
-    static std::string encode(std::u16string_view text);
-};
+namespace AnsiCodePage {
+
+// Never fails: every byte maps to some character.
+std::u16string decode(std::string_view bytes);
+// A character the code page lacks becomes its best-fit character, else "?".
+std::string encode(std::u16string_view text);
+
+}  // namespace AnsiCodePage

@@ -2,9 +2,10 @@
 
 #include <filesystem>
 
-class ExecutablePath {
-public:
-    // The running executable as the operating system reports it; the command line and the
-    // current directory play no part.
-    static std::filesystem::path get();
-};
+namespace ExecutablePath {
+
+// The running executable as the operating system reports it; the command line and the
+// current directory play no part.
+std::filesystem::path get();
+
+}  // namespace ExecutablePath

@@ -4,9 +4,10 @@
 #include <string_view>
 
 // Case mapping by the platform's own Unicode tables, the same whatever the user's locale.
-class TextCase {
-public:
-    // Each character in lower case; a character without a lower-case form, or a lone surrogate,
-    // stays as it is.
-    static std::u16string toLower(std::u16string_view text);
-};
+namespace TextCase {
+
+// Each character in lower case; a character without a lower-case form, or a lone surrogate,
+// stays as it is.
+std::u16string toLower(std::u16string_view text);
+
+}  // namespace TextCase

@@ -6,7 +6,8 @@ struct LibVlcApi;
 struct libvlc_media_player_t;
 
 // Hands libvlc the native window to draw any video output into, as this platform names windows.
-class LibVlcVideoWindow {
-public:
-    static void set(const LibVlcApi& api, libvlc_media_player_t* player, std::uintptr_t window);
-};
+namespace LibVlcVideoWindow {
+
+void set(const LibVlcApi& api, libvlc_media_player_t* player, std::uintptr_t window);
+
+}  // namespace LibVlcVideoWindow

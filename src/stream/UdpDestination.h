@@ -6,10 +6,11 @@
 // output reads it: the port is atoi of what follows the colon after the host, an IPv6 host in
 // brackets, so ":00", ":+0" and ":0x1388" all name port 0. A destination without a port is sent
 // to the output's default port.
-class UdpDestination {
-public:
-    static constexpr int kDefaultPort = 1234;
+namespace UdpDestination {
 
-    // The port libvlc sends to: any value atoi gives, also one that no port has.
-    static int port(std::string_view destination);
-};
+inline constexpr int kDefaultPort = 1234;
+
+// The port libvlc sends to: any value atoi gives, also one that no port has.
+int port(std::string_view destination);
+
+}  // namespace UdpDestination

@@ -6,10 +6,11 @@
 // broadcasts need not ask again. It lives in a file of its own in the user's state folder, never
 // among the option lines, which users edit and hand around. Losing it costs one more question, so
 // a token that cannot be read or kept is no error.
-class ScreenCastToken {
-public:
-    // The kept token; empty when there is none.
-    static std::string load();
-    static void store(const std::string& token);
-    static void forget();
-};
+namespace ScreenCastToken {
+
+// The kept token; empty when there is none.
+std::string load();
+void store(const std::string& token);
+void forget();
+
+}  // namespace ScreenCastToken
