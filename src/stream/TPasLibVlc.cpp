@@ -14,7 +14,7 @@ TPasLibVlc::~TPasLibVlc() {
     api_->libvlc_release(instance_);
 }
 
-libvlc_instance_t* TPasLibVlc::Instance() {
+libvlc_instance_t* TPasLibVlc::instance() {
     if (instance_) return instance_;
     if (!library_) library_ = LibVlcLoader::load(executableFolder_);
     if (!bindFailure_.empty()) throw UserError(bindFailure_);

@@ -20,11 +20,11 @@ public:
     // Loads and binds libvlc and creates the instance if none exists yet; throws UserError with
     // the reason when that fails. A library that was loaded but lacks a function is not looked up
     // again, so that failure repeats.
-    libvlc_instance_t* Instance();
-    // The bound functions; throws std::bad_optional_access before Instance() has succeeded.
-    const LibVlcApi& Api() const { return api_.value(); }
+    libvlc_instance_t* instance();
+    // The bound functions; throws std::bad_optional_access before instance() has succeeded.
+    const LibVlcApi& api() const { return api_.value(); }
     // libvlc's recent warnings and errors, taken from the creation of the instance on.
-    LibVlcLog& Log() { return log_; }
+    LibVlcLog& log() { return log_; }
 
 private:
     std::filesystem::path executableFolder_;

@@ -24,23 +24,23 @@ TPasLibVlcPlayer::~TPasLibVlcPlayer() {
         std::lock_guard<std::mutex> lock(forwardingLock_);
         forwarding_ = false;
     }
-    if (mediaPlayer_) library_.Api().libvlc_media_player_stop(mediaPlayer_);
+    if (mediaPlayer_) library_.api().libvlc_media_player_stop(mediaPlayer_);
     // The teardown's fixed pause between the stop and the release; libvlc 3 itself
     // needs none here: the stop above returns once the player has stopped, and
     // libvlc_event_detach waits for a callback that is running.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (eventManager_) {
         for (int type = kFirstEvent; type <= kLastEvent; ++type) {
-            library_.Api().libvlc_event_detach(eventManager_, type, &onLibVlcEvent, this);
+            library_.api().libvlc_event_detach(eventManager_, type, &onLibVlcEvent, this);
         }
         eventManager_ = nullptr;
     }
-    if (mediaPlayer_) library_.Api().libvlc_media_player_release(mediaPlayer_);
+    if (mediaPlayer_) library_.api().libvlc_media_player_release(mediaPlayer_);
 }
 
 void TPasLibVlcPlayer::createMediaPlayer() {
-    libvlc_instance_t* instance = library_.Instance();
-    const LibVlcApi& vlc = library_.Api();
+    libvlc_instance_t* instance = library_.instance();
+    const LibVlcApi& vlc = library_.api();
     mediaPlayer_ = vlc.libvlc_media_player_new(instance);
     if (!mediaPlayer_) throw UserError(Messages::kCannotCreateMediaPlayer);
     vlc.libvlc_video_set_mouse_input(mediaPlayer_, 1);
@@ -57,15 +57,15 @@ void TPasLibVlcPlayer::createMediaPlayer() {
 
 void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
     if (!mediaPlayer_) createMediaPlayer();
-    const LibVlcApi& vlc = library_.Api();
+    const LibVlcApi& vlc = library_.api();
 
     const std::string location = UnicodeText::toUtf8(mrl);
     std::error_code ignored;
     const bool namesFile =
         std::filesystem::is_regular_file(std::filesystem::u8path(location), ignored);
     libvlc_media_t* media =
-        namesFile ? vlc.libvlc_media_new_path(library_.Instance(), location.c_str())
-                  : vlc.libvlc_media_new_location(library_.Instance(), location.c_str());
+        namesFile ? vlc.libvlc_media_new_path(library_.instance(), location.c_str())
+                  : vlc.libvlc_media_new_location(library_.instance(), location.c_str());
     if (!media) throw UserError(Messages::cannotCreateMedia(location));
 
     for (const char* option : kLeadingOptions) vlc.libvlc_media_add_option(media, option);
@@ -78,7 +78,7 @@ void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
     vlc.libvlc_media_release(media);
     LibVlcVideoWindow::set(vlc, mediaPlayer_, videoWindow_());
     // What libvlc logs from here on belongs to this media.
-    library_.Log().clear();
+    library_.log().clear();
     vlc.libvlc_clearerr();
     if (vlc.libvlc_media_player_play(mediaPlayer_) != 0) {
         const char* reason = vlc.libvlc_errmsg();
@@ -86,17 +86,17 @@ void TPasLibVlcPlayer::Play(const std::u16string& mrl) {
     }
 }
 
-void TPasLibVlcPlayer::Stop() {
-    if (mediaPlayer_) library_.Api().libvlc_media_player_stop(mediaPlayer_);
+void TPasLibVlcPlayer::stop() {
+    if (mediaPlayer_) library_.api().libvlc_media_player_stop(mediaPlayer_);
 }
 
-int TPasLibVlcPlayer::State() const {
+int TPasLibVlcPlayer::state() const {
     if (!mediaPlayer_) return libvlc_NothingSpecial;
-    const int state = library_.Api().libvlc_media_player_get_state(mediaPlayer_);
+    const int state = library_.api().libvlc_media_player_get_state(mediaPlayer_);
     return state >= libvlc_NothingSpecial && state <= libvlc_Error ? state : libvlc_NothingSpecial;
 }
 
-LibVlcLog& TPasLibVlcPlayer::Log() { return library_.Log(); }
+LibVlcLog& TPasLibVlcPlayer::log() { return library_.log(); }
 
 void TPasLibVlcPlayer::onLibVlcEvent(const libvlc_event_t* event, void* self) {
     auto* player = static_cast<TPasLibVlcPlayer*>(self);

@@ -34,11 +34,11 @@ public:
     // when libvlc refuses to play, with libvlc's reason.
     void Play(const std::u16string& mrl);
     // Ends the current media, capture and output with it.
-    void Stop();
+    void stop();
     // libvlc's state of the media player (libvlc_state_t); "nothing special" before the first Play.
-    int State() const;
+    int state() const;
     // libvlc's warnings and errors since the last Play began to play.
-    LibVlcLog& Log();
+    LibVlcLog& log();
 
 private:
     static constexpr int kFirstEvent = libvlc_MediaPlayerMediaChanged;

@@ -38,7 +38,7 @@ Broadcast::~Broadcast() {
     capture_->close();
 }
 
-void Broadcast::Toggle() {
+void Broadcast::toggle() {
     // libvlc reports playing only some time after a start: asking it would make a click during
     // that time start again instead of stopping, against what the icon shows.
     if (running_) {
@@ -147,7 +147,7 @@ void Broadcast::stop() {
     loop_.stopTimer();
     // Before the player: a capture of our own ends its feed, so the player stops at once.
     capture_->close();
-    player_.Stop();
+    player_.stop();
     view_.setTrayPicture(TrayPicture::Play);
     view_.setTrayHint(Messages::kTrayHintStopped);
 }
@@ -158,7 +158,7 @@ void Broadcast::warnOfPartialCaptureOnce() {
     warn(Messages::kWaylandCapture);
 }
 
-void Broadcast::PlayerEvent(int eventType) {
+void Broadcast::playerEvent(int eventType) {
     // While the capture is prepared, the player's events are those of an earlier broadcast.
     if (!running_ || awaitingCapture_) return;
     switch (eventType) {
@@ -188,14 +188,14 @@ void Broadcast::tick() {
 // open: receivers get a stream without sound, and the icon shows nothing wrong.
 void Broadcast::warnOfMissingSound() {
     if (warnedOfMissingSound_) return;
-    const auto sources = player_.Log().slavesNotAdded();
+    const auto sources = player_.log().slavesNotAdded();
     if (sources.empty()) return;
     warnedOfMissingSound_ = true;
     warn(Messages::noSound(sources));
 }
 
 void Broadcast::warnOfSrt() {
-    if (warnedOfSrt_ || !player_.Log().sendsOverSrt()) return;
+    if (warnedOfSrt_ || !player_.log().sendsOverSrt()) return;
     warnedOfSrt_ = true;
     warn(Messages::kSrtSendsNothing);
 }
@@ -203,7 +203,7 @@ void Broadcast::warnOfSrt() {
 // libvlc makes the stream output and names its destinations before it reports playing, and the
 // capture hands over its picture soon after.
 void Broadcast::checkOutput() {
-    const LibVlcLog& log = player_.Log();
+    const LibVlcLog& log = player_.log();
     if (log.outputFailed()) return fail(Messages::kReasonOutputFailed);
     for (const auto& destination : log.udpDestinations()) {
         if (UdpDestination::port(destination) == 0) {
@@ -219,7 +219,7 @@ void Broadcast::checkOutput() {
 
 // libvlc logs each datagram the network refuses; a tick without one means they leave again.
 void Broadcast::followSendErrors() {
-    const std::uint64_t errors = player_.Log().sendErrors();
+    const std::uint64_t errors = player_.log().sendErrors();
     ticksWithSendErrors_ = errors != sendErrorsSeen_ ? ticksWithSendErrors_ + 1 : 0;
     sendErrorsSeen_ = errors;
     showUnreachable(ticksWithSendErrors_ >= kUnreachableTicks);
@@ -232,7 +232,7 @@ void Broadcast::showUnreachable(bool unreachable) {
 }
 
 void Broadcast::checkState() {
-    switch (player_.State()) {
+    switch (player_.state()) {
         case libvlc_Playing:
             playing_ = true;
             break;
@@ -255,7 +255,7 @@ void Broadcast::fail(const std::string& reason) {
 // The last few errors libvlc logged for this broadcast; without one, the reason above, what the
 // watch saw, is the whole story.
 std::string Broadcast::reasonsFromLibVlc() const {
-    const auto errors = player_.Log().errors();
+    const auto errors = player_.log().errors();
     const std::size_t first = errors.size() > kLinesShown ? errors.size() - kLinesShown : 0;
     std::vector<std::string> shown;
     for (std::size_t i = first; i < errors.size(); ++i) {

@@ -50,9 +50,9 @@ public:
     Broadcast& operator=(const Broadcast&) = delete;
 
     // A click on the tray icon, or the menu's toggle.
-    void Toggle();
+    void toggle();
     // One of libvlc's media player events, on the UI thread.
-    void PlayerEvent(int eventType);
+    void playerEvent(int eventType);
 
 private:
     // Enough of a cut line's start to find it in the editor.

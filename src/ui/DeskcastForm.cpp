@@ -15,7 +15,7 @@ DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, EventLoop& loop,
           library, [&view] { return view.videoWindow(); },
           [this](int eventType) {
               loop_.post([this, eventType] {
-                  errors_([this, eventType] { broadcast_.PlayerEvent(eventType); });
+                  errors_([this, eventType] { broadcast_.playerEvent(eventType); });
               });
           }),
       broadcast_(PasLibVlcPlayer1, view, loop, errors_, std::move(chooseCapture)) {}
@@ -32,5 +32,5 @@ void DeskcastForm::Save2Click() {
 }
 
 void DeskcastForm::TrayIcon1Click() {
-    errors_([this] { broadcast_.Toggle(); });
+    errors_([this] { broadcast_.toggle(); });
 }

@@ -23,7 +23,7 @@ public:
     void FormCreate();
     // Writes the editor's text to the option file.
     void Save2Click();
-    // Starts or stops the broadcast (Broadcast::Toggle).
+    // Starts or stops the broadcast (Broadcast::toggle).
     void TrayIcon1Click();
 
 private:

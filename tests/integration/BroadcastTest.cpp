@@ -164,7 +164,7 @@ protected:
     bool becomesPlaying(TPasLibVlcPlayer& player) {
         for (auto deadline = std::chrono::steady_clock::now() + 20s;
              std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-            if (player.State() == libvlc_Playing) return true;
+            if (player.state() == libvlc_Playing) return true;
         }
         return false;
     }
@@ -214,8 +214,8 @@ TEST_F(Broadcast, ScreenGoesOutAsMpeg2TransportStreamAndStopsWithStop) {
     EXPECT_EQ(jsonValue(stream, "r_frame_rate"), "25/1") << stream;
     EXPECT_TRUE(port.receives(5s)) << "the receiver's socket hears a running broadcast";
 
-    player->Stop();
-    EXPECT_NE(player->State(), libvlc_Playing);
+    player->stop();
+    EXPECT_NE(player->state(), libvlc_Playing);
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(port.receives(2s)) << "nothing is sent after the stop";
 
@@ -254,12 +254,12 @@ TEST_F(Broadcast, LogTellsAnOutputThatRefusesTheCaptureFromOneThatSends) {
     for (auto deadline = std::chrono::steady_clock::now() + 20s;
          !refused && std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(50ms)) {
-        refused = player.Log().outputFailed();
+        refused = player.log().outputFailed();
     }
     EXPECT_TRUE(refused);
     EXPECT_FALSE(port.receives(2s)) << "nothing is sent";
     std::string lines;
-    for (const auto& line : player.Log().errors()) lines += line + "\n";
+    for (const auto& line : player.log().errors()) lines += line + "\n";
     EXPECT_NE(lines.find("cannot find video encoder"), std::string::npos) << lines;
 
     // The next start sends, and its log begins empty of the failure before.
@@ -267,7 +267,7 @@ TEST_F(Broadcast, LogTellsAnOutputThatRefusesTheCaptureFromOneThatSends) {
     player.Play(u"screen://");
     ASSERT_TRUE(becomesPlaying(player));
     EXPECT_TRUE(port.receives(10s));
-    EXPECT_FALSE(player.Log().outputFailed()) << "a broadcast that sends is not taken for failed";
+    EXPECT_FALSE(player.log().outputFailed()) << "a broadcast that sends is not taken for failed";
 }
 
 }  // namespace

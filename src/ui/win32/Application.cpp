@@ -57,11 +57,11 @@ void Application::ProcessMessages() {
     }
 }
 
-void Application::ShowTaskbarButton() {
+void Application::showTaskbarButton() {
     if (!IsWindowVisible(handle_)) ShowWindow(handle_, SW_SHOWNA);
 }
 
-void Application::HideTaskbarButton() {
+void Application::hideTaskbarButton() {
     if (IsWindowVisible(handle_) && !IsIconic(handle_)) ShowWindow(handle_, SW_HIDE);
 }
 

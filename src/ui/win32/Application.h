@@ -15,23 +15,23 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    HINSTANCE Instance() const { return instance_; }
-    HWND Handle() const { return handle_; }
+    HINSTANCE instance() const { return instance_; }
+    HWND handle() const { return handle_; }
     const std::u16string& Title() const { return title_; }
-    HICON Icon() const { return icon_; }
+    HICON icon() const { return icon_; }
 
     // The window that a close request to this one closes and that minimising takes along.
-    void SetMainForm(HWND form) { mainForm_ = form; }
+    void setMainForm(HWND form) { mainForm_ = form; }
     // Runs the teardown when the Windows session ends, before the process is ended.
-    void SetSessionEndHandler(std::function<void()> teardown) { sessionEnd_ = std::move(teardown); }
+    void setSessionEndHandler(std::function<void()> teardown) { sessionEnd_ = std::move(teardown); }
 
     // Dispatches messages until Terminate; returns the exit code.
     int Run();
     void Terminate();
     void ProcessMessages();
 
-    void ShowTaskbarButton();
-    void HideTaskbarButton();
+    void showTaskbarButton();
+    void hideTaskbarButton();
     // Minimises the application: the main form leaves the screen with it, the button stays.
     void Minimize();
     // Undoes Minimize; does nothing unless the application is minimised.

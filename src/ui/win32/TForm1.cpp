@@ -53,21 +53,21 @@ int firstShowCommand(int startRequest) {
 TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLocation& optionFile,
                int showCommand)
     : application_(application),
-      ImageList1(application.Instance(), {IDI_TRAY0, IDI_TRAY1, IDI_TRAY2}),
+      ImageList1(application.instance(), {IDI_TRAY0, IDI_TRAY1, IDI_TRAY2}),
       TrayIcon1(application, ImageList1),
       firstShowCommand_(firstShowCommand(showCommand)),
-      loop_(application.Instance()),
+      loop_(application.instance()),
       form_(library, *this, loop_, optionFile,
             [this]() -> CaptureSource& { return screenCapture_; }) {
-    const HINSTANCE instance = application_.Instance();
-    registerClass(instance, kFormClass, &WindowOwner::procedure<TForm1>, application_.Icon());
+    const HINSTANCE instance = application_.instance();
+    registerClass(instance, kFormClass, &WindowOwner::procedure<TForm1>, application_.icon());
     registerClass(instance, kPlayerClass, &DefWindowProcW, nullptr);
 
     // Owned by the application's window, so the window has no taskbar button of its own. The
     // system picks the place once, now; the window keeps it across hiding and showing.
     handle_ = CreateWindowExW(0, kFormClass, WideText::fromUtf8(Messages::kFormCaption).c_str(),
                               kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, application_.Handle(),
+                              CW_USEDEFAULT, application_.handle(),
                               LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAINMENU1)), instance, this);
     if (!handle_) throw std::runtime_error(Messages::kCannotCreateConfigurationWindow);
     window_.reset(handle_);
@@ -83,13 +83,13 @@ TForm1::TForm1(Application& application, TPasLibVlc& library, const OptionFileLo
     layOut(WindowDpi::of(handle_), nullptr);
     // No limit on what the user types beyond the control's own.
     SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
-    application_.SetMainForm(handle_);
+    application_.setMainForm(handle_);
 
     PopupMenu1 = LoadMenuW(instance, MAKEINTRESOURCEW(IDM_POPUPMENU1));
-    TrayIcon1.SetHint(Messages::kTrayHintInitial);
-    TrayIcon1.SetPopupMenu(GetSubMenu(PopupMenu1, 0), handle_);
+    TrayIcon1.setHint(Messages::kTrayHintInitial);
+    TrayIcon1.setPopupMenu(GetSubMenu(PopupMenu1, 0), handle_);
     TrayIcon1.OnClick = [this] { form_.TrayIcon1Click(); };
-    TrayIcon1.Show();
+    TrayIcon1.show();
 
     form_.FormCreate();
 }
@@ -143,7 +143,7 @@ void TForm1::Show() {
     if (!visible_) {
         visible_ = true;
         ShowWindow(handle_, std::exchange(firstShowCommand_, SW_SHOW));
-        application_.ShowTaskbarButton();
+        application_.showTaskbarButton();
     }
     // Raising activates; a window that left the screen with the minimised application stays
     // off it until the application is restored.
@@ -155,7 +155,7 @@ void TForm1::Show() {
 void TForm1::Hide() {
     visible_ = false;
     ShowWindow(handle_, SW_HIDE);
-    application_.HideTaskbarButton();
+    application_.hideTaskbarButton();
 }
 
 void TForm1::Close() { application_.Terminate(); }
@@ -224,10 +224,10 @@ bool TForm1::setEditorText(const std::u16string& text) {
 }
 
 void TForm1::setTrayPicture(TrayPicture picture) {
-    TrayIcon1.SetIconIndex(static_cast<int>(picture));
+    TrayIcon1.setIconIndex(static_cast<int>(picture));
 }
 
-void TForm1::setTrayHint(const std::string& hint) { TrayIcon1.SetHint(hint); }
+void TForm1::setTrayHint(const std::string& hint) { TrayIcon1.setHint(hint); }
 
 void TForm1::showBox(BoxKind kind, const std::string& message) {
     MessageDialog::open(boxPlaces_.at(static_cast<std::size_t>(kind)),
@@ -239,7 +239,7 @@ std::uintptr_t TForm1::videoWindow() {
     if (!playerWindow_) {
         // A child that is never shown: any video output the options select goes nowhere visible.
         playerWindow_ = CreateWindowExW(0, kPlayerClass, L"", WS_CHILD, 0, 0, 0, 0, handle_,
-                                        nullptr, application_.Instance(), nullptr);
+                                        nullptr, application_.instance(), nullptr);
     }
     return reinterpret_cast<std::uintptr_t>(playerWindow_);
 }

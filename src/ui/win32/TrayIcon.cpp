@@ -24,11 +24,11 @@ TrayIcon::TrayIcon(Application& application, const ImageList& icons)
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &WindowOwner::procedure<TrayIcon>;
-    windowClass.hInstance = application_.Instance();
+    windowClass.hInstance = application_.instance();
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
     window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              application_.Instance(), this);
+                              application_.instance(), this);
     if (!window_) throw std::runtime_error(Messages::kCannotCreateTrayWindow);
 }
 
@@ -37,25 +37,25 @@ TrayIcon::~TrayIcon() {
     DestroyWindow(window_);
 }
 
-void TrayIcon::SetPopupMenu(HMENU menu, HWND owner) {
+void TrayIcon::setPopupMenu(HMENU menu, HWND owner) {
     popupMenu_ = menu;
     popupOwner_ = owner;
 }
 
-void TrayIcon::SetHint(const std::string& hint) {
+void TrayIcon::setHint(const std::string& hint) {
     std::wstring wide = WideText::fromUtf8(hint);
     if (wide == hint_) return;
     hint_ = std::move(wide);
     if (shown_) notify(NIM_MODIFY);
 }
 
-void TrayIcon::SetIconIndex(int index) {
+void TrayIcon::setIconIndex(int index) {
     if (index == iconIndex_) return;
     iconIndex_ = index;
     if (shown_) notify(NIM_MODIFY);
 }
 
-void TrayIcon::Show() {
+void TrayIcon::show() {
     if (shown_) return;
     shown_ = true;
     notify(NIM_ADD);
@@ -99,7 +99,7 @@ void TrayIcon::popUp() {
     POINT cursor{};
     GetCursorPos(&cursor);
     // Without the foreground the menu would not close when the user clicks elsewhere.
-    SetForegroundWindow(application_.Handle());
+    SetForegroundWindow(application_.handle());
     application_.ProcessMessages();
     TrackPopupMenu(popupMenu_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, popupOwner_,
                    nullptr);

@@ -21,13 +21,13 @@ public:
     std::function<void()> OnClick;
 
     // `owner` receives the menu's WM_COMMAND.
-    void SetPopupMenu(HMENU menu, HWND owner);
+    void setPopupMenu(HMENU menu, HWND owner);
     // Takes effect at once when shown; at most 127 characters reach the shell.
     // `hint` is UTF-8.
-    void SetHint(const std::string& hint);
-    void SetIconIndex(int index);
+    void setHint(const std::string& hint);
+    void setIconIndex(int index);
     // Adds the icon to the notification area.
-    void Show();
+    void show();
 
 private:
     friend class WindowOwner;

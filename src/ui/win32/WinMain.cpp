@@ -52,7 +52,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         // libvlc instance last.
         std::optional<TPasLibVlc> libVlc(std::in_place, executable.parent_path());
         std::optional<TForm1> form;
-        application.SetSessionEndHandler([&] {
+        application.setSessionEndHandler([&] {
             form.reset();
             libVlc.reset();
         });
