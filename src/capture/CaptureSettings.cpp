@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "text/UnicodeText.h"
+#include "unicode/UnicodeText.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "options/OptionFile.h"
 
-#include "app/Messages.h"
-#include "app/UserError.h"
+#include "messages/Messages.h"
+#include "messages/UserError.h"
 #include "options/OptionList.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/FileStore.h"
-#include "text/UnicodeText.h"
+#include "unicode/UnicodeText.h"
 
 namespace {
 

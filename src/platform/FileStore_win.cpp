@@ -1,4 +1,4 @@
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "platform/FileStore.h"
 
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "text/UnicodeText.h"
+#include "unicode/UnicodeText.h"
 
 namespace {
 

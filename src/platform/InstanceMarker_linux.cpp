@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "platform/SessionBusName.h"
 
 // Last: Xlib defines Status, None, Bool and True as macros, which break headers read after it.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
-#include "app/UserError.h"
+#include "messages/Messages.h"
+#include "messages/UserError.h"
 
 namespace {
 const char kLibraryName[] = "libvlc.so.5";

@@ -1,4 +1,4 @@
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "platform/LibVlcLoader.h"
 
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/UserError.h"
+#include "messages/UserError.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "app/Messages.h"
-#include "app/UserError.h"
+#include "messages/Messages.h"
+#include "messages/UserError.h"
 #include "platform/UserFolders.h"
 
 namespace {

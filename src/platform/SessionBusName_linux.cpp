@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
-#include "app/UserError.h"
+#include "messages/Messages.h"
+#include "messages/UserError.h"
 
 // The core links no D-Bus library: two calls to the bus itself (Hello, RequestName) are all the
 // marker needs, spoken here in the protocol's own wire format over a socket of our own. The

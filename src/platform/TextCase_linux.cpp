@@ -3,7 +3,7 @@
 #include <locale.h>
 #include <cwctype>
 
-#include "text/UnicodeText.h"
+#include "unicode/UnicodeText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "stream/LibVlcApi.h"
-#include "app/Messages.h"
+#include "messages/Messages.h"
 
-#include "app/UserError.h"
+#include "messages/UserError.h"
 #include "platform/LibVlcLoader.h"
 
 LibVlcApi LibVlcApi::bind(void* library) {

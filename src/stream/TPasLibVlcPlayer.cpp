@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/Messages.h"
-#include "app/UserError.h"
+#include "messages/Messages.h"
+#include "messages/UserError.h"
 #include "stream/LibVlcVideoWindow.h"
 #include "stream/TPasLibVlc.h"
-#include "text/UnicodeText.h"
+#include "unicode/UnicodeText.h"
 
 namespace {
 const char* const kLeadingOptions[] = {"no-video-title-show", "no-video-on-top", "overlay"};

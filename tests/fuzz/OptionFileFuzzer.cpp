@@ -23,7 +23,7 @@
 #include "capture/FrameFeeder.h"
 #include "options/OptionFile.h"
 #include "options/OptionList.h"
-#include "text/UnicodeText.h"
+#include "unicode/UnicodeText.h"
 
 namespace {
 

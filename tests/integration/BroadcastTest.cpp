@@ -29,7 +29,7 @@
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlc.h"
 #include "stream/TPasLibVlcPlayer.h"
-#include "text/UnicodeText.h"
+#include "unicode/UnicodeText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "options/OptionList.h"
-#include "text/UnicodeText.h"
+#include "unicode/UnicodeText.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -15,12 +15,12 @@
 #include "ScreenCaptureOnly.h"
 #include "RecordingLibVlc.h"
 #include "TestPaths.h"
-#include "app/BoxText.h"
+#include "messages/BoxText.h"
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlc.h"
 #include "stream/UdpDestination.h"
-#include "ui/Broadcast.h"
-#include "ui/DeskcastForm.h"
+#include "form/Broadcast.h"
+#include "form/DeskcastForm.h"
 
 namespace {
 

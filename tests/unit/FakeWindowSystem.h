@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "RecordingLibVlc.h"
-#include "ui/EventLoop.h"
-#include "ui/FormView.h"
+#include "form/EventLoop.h"
+#include "form/FormView.h"
 
 // A window system that only takes notes: the view and the event loop. With a recording libvlc
 // attached, its notes and the libvlc calls form one timeline, which shows what the user saw

@@ -14,7 +14,7 @@
 #include "TestPaths.h"
 #include "capture/CaptureSource.h"
 #include "stream/TPasLibVlc.h"
-#include "ui/DeskcastForm.h"
+#include "form/DeskcastForm.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "RecordingLibVlc.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
-#include "app/Messages.h"
-#include "app/UserError.h"
+#include "messages/Messages.h"
+#include "messages/UserError.h"
 #include "platform/LibVlcLoader.h"
 #include "stream/TPasLibVlc.h"
-#include "ui/DeskcastForm.h"
+#include "form/DeskcastForm.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "ScreenCaptureOnly.h"
 #include "FileBytes.h"
 #include "TempFolder.h"
-#include "app/UserError.h"
+#include "messages/UserError.h"
 #include "options/OptionList.h"
 #include "platform/FileStore.h"
 #include "stream/TPasLibVlc.h"
-#include "ui/DeskcastForm.h"
+#include "form/DeskcastForm.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/ScreenCapture.h"
-#include "ui/Broadcast.h"
+#include "form/Broadcast.h"
 
 // libvlc's own capture of the whole screen, as on X11 and Windows.
 inline Broadcast::CaptureChoice screenCaptureOnly() {

@@ -15,7 +15,7 @@
 #include "TestPaths.h"
 #include "stream/TPasLibVlc.h"
 #include "stream/TPasLibVlcPlayer.h"
-#include "ui/DeskcastForm.h"
+#include "form/DeskcastForm.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Messages.h"
+#include "messages/Messages.h"
 
 struct PipeWireParts {
     FrameFeeder* feeder = nullptr;

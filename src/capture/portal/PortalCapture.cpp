@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "capture/portal/ScreenCastToken.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "platform/InstanceMarker.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "../FileBytes.h"
 #include "../ReturnsWithoutHelp.h"
 #include "../TempFolder.h"
-#include "app/UserError.h"
+#include "messages/UserError.h"
 #include "options/OptionFile.h"
 #include "options/OptionList.h"
 #include "platform/FileStore.h"

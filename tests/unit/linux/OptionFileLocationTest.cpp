@@ -11,7 +11,7 @@
 #include "../FileBytes.h"
 #include "../TempFolder.h"
 #include "ScopedVariable.h"
-#include "app/UserError.h"
+#include "messages/UserError.h"
 #include "options/OptionFile.h"
 #include "platform/OptionFileLocation.h"
 

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <system_error>
 
-#include "ui/qt/TerminationSignals.h"
+#include "shells/qt/TerminationSignals.h"
 
 namespace {
 
