@@ -54,8 +54,8 @@ inline std::vector<Fill> motionFills(int step, int width) {
             fills.push_back({kCellColour, x, y, kCell, kCell});
         }
     }
-    fills.push_back({kBarColour, (step * 12) % width, kMotionTop, kBarWidth,
-                     kMotionBottom - kMotionTop});
+    fills.push_back(
+        {kBarColour, (step * 12) % width, kMotionTop, kBarWidth, kMotionBottom - kMotionTop});
     return fills;
 }
 

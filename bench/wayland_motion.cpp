@@ -63,7 +63,8 @@ private:
         {
             QPainter painter(store_.paintDevice());
             for (const auto& fill : fills) {
-                painter.fillRect(fill.x, fill.y, fill.width, fill.height, QColor::fromRgb(fill.rgb));
+                painter.fillRect(fill.x, fill.y, fill.width, fill.height,
+                                 QColor::fromRgb(fill.rgb));
             }
         }
         store_.endPaint();

@@ -9,8 +9,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 parallel_tests=3
-# The layout check waits for the whole tree to be formatted once; then its default becomes 1.
-check_format="${BFDESKCAST_CHECK_FORMAT:-0}"
+# The C++ sources must be laid out as the committed .clang-format says (BFDESKCAST_CHECK_FORMAT=0
+# skips the check, for a change still in progress).
+check_format="${BFDESKCAST_CHECK_FORMAT:-1}"
 "$root/scripts/install-deps.sh" test
 
 if [ "$check_format" = 1 ]; then

@@ -20,7 +20,8 @@ std::optional<Option> screenOption(const std::u16string& line) {
     std::string text = UnicodeText::toUtf8(line);
     if (!text.empty() && text[0] == ':') text.erase(0, 1);
     const auto equals = text.find('=');
-    Option option{text.substr(0, equals), equals == std::string::npos ? "" : text.substr(equals + 1)};
+    Option option{text.substr(0, equals),
+                  equals == std::string::npos ? "" : text.substr(equals + 1)};
     if (option.name.rfind("no-", 0) == 0) option.name.erase(0, 3);
     if (option.name.rfind("screen-", 0) != 0) return std::nullopt;
     return option;

@@ -69,13 +69,12 @@ void FrameFeeder::copyScaled(const std::uint8_t* pixels, std::size_t stride,
     if (!sameWidth || order != PixelOrder::Bgrx) {
         columns.resize(width_);
         for (int x = 0; x < width_; ++x) {
-            columns[x] = (from.x + static_cast<std::size_t>(x) * from.width / width_) *
-                         kBytesPerPixel;
+            columns[x] =
+                (from.x + static_cast<std::size_t>(x) * from.width / width_) * kBytesPerPixel;
         }
     }
     for (int y = 0; y < height_; ++y) {
-        const std::size_t sourceRow =
-            from.y + static_cast<std::size_t>(y) * from.height / height_;
+        const std::size_t sourceRow = from.y + static_cast<std::size_t>(y) * from.height / height_;
         const std::uint8_t* source = pixels + sourceRow * stride;
         std::uint8_t* target = picture_.data() + y * rowBytes;
         if (columns.empty()) {

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "form/ErrorHandler.h"
+#include "form/EventLoop.h"
+#include "form/FormView.h"
 #include "messages/BoxText.h"
 #include "messages/Messages.h"
 #include "options/OptionList.h"
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlcPlayer.h"
 #include "stream/UdpDestination.h"
-#include "form/ErrorHandler.h"
-#include "form/EventLoop.h"
 #include "unicode/UnicodeText.h"
-#include "form/FormView.h"
 
 namespace {
 constexpr std::chrono::seconds kTickInterval{1};

@@ -1,9 +1,9 @@
 #include "form/DeskcastForm.h"
 
-#include "options/OptionFile.h"
-#include "options/OptionList.h"
 #include "form/EventLoop.h"
 #include "form/FormView.h"
+#include "options/OptionFile.h"
+#include "options/OptionList.h"
 
 DeskcastForm::DeskcastForm(TPasLibVlc& library, FormView& view, EventLoop& loop,
                            OptionFileLocation optionFile, Broadcast::CaptureChoice chooseCapture)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/OptionFileLocation.h"
-#include "stream/TPasLibVlcPlayer.h"
 #include "form/Broadcast.h"
 #include "form/ErrorHandler.h"
+#include "platform/OptionFileLocation.h"
+#include "stream/TPasLibVlcPlayer.h"
 
 class EventLoop;
 class FormView;

@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "form/FormView.h"
 #include "messages/Messages.h"
 #include "messages/UserError.h"
-#include "form/FormView.h"
 
 // The application's one handler for an error that ends a user's command or the handling of an
 // event: the error box with its message, and the program runs on. Every call from a shell into

@@ -1,3 +1,5 @@
 #include "platform/ExecutablePath.h"
 
-std::filesystem::path ExecutablePath::get() { return std::filesystem::read_symlink("/proc/self/exe"); }
+std::filesystem::path ExecutablePath::get() {
+    return std::filesystem::read_symlink("/proc/self/exe");
+}

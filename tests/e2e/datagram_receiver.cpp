@@ -70,8 +70,8 @@ public:
     void restart() { lastCounter_.fill(-1); }
 
     void print() const {
-        const double lost = bytes_ ? 100.0 * double(bytes_ - packets_ * kPacket) / double(bytes_)
-                                   : 0.0;
+        const double lost =
+            bytes_ ? 100.0 * double(bytes_ - packets_ * kPacket) / double(bytes_) : 0.0;
         std::fprintf(stderr,
                      "datagrams=%llu bytes=%llu packets=%llu lost_percent=%.2f "
                      "continuity_errors=%llu datagrams_of_7=%llu\n",
@@ -99,7 +99,6 @@ private:
     unsigned long long datagrams_ = 0, bytes_ = 0, packets_ = 0, continuityErrors_ = 0,
                        datagramsOf7_ = 0;
     std::array<int, kNullPid> lastCounter_{};
-
 };
 
 }  // namespace

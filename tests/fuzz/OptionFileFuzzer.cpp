@@ -98,14 +98,14 @@ void checkCaptureSettings(const std::vector<std::u16string>& optionLines) {
     // A small monitor, so that most areas touch its edges; its frames in a feeder.
     constexpr int kWidth = 7, kHeight = 5;
     const auto covered = settings.area.within(kWidth, kHeight);
-    require(covered.empty() || (covered.x >= 0 && covered.y >= 0 &&
-                                covered.x + covered.width <= kWidth &&
-                                covered.y + covered.height <= kHeight),
+    require(covered.empty() ||
+                (covered.x >= 0 && covered.y >= 0 && covered.x + covered.width <= kWidth &&
+                 covered.y + covered.height <= kHeight),
             "an area that reaches off the monitor");
     const std::vector<std::uint8_t> pixels(kWidth * kHeight * 4, 0x80);
     FrameFeeder feeder(settings.fps, settings.area);
-    const auto stored = feeder.put(pixels.data(), kWidth, kHeight, kWidth * 4,
-                                   FrameFeeder::PixelOrder::Rgbx);
+    const auto stored =
+        feeder.put(pixels.data(), kWidth, kHeight, kWidth * 4, FrameFeeder::PixelOrder::Rgbx);
     require((stored == FrameFeeder::Stored::OffArea) == covered.empty(),
             "the feeder and the area disagree on what lies on the monitor");
     feeder.put(pixels.data(), 3, 2, 12, FrameFeeder::PixelOrder::Bgrx);

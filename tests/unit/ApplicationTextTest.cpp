@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "form/ApplicationTitle.h"
 #include "messages/BoxText.h"
 #include "messages/Messages.h"
 #include "messages/NoTrayHostText.h"
-#include "form/ApplicationTitle.h"
 
 namespace {
 

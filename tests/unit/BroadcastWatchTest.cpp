@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "FakeWindowSystem.h"
-#include "ScreenCaptureOnly.h"
 #include "RecordingLibVlc.h"
+#include "ScreenCaptureOnly.h"
 #include "TestPaths.h"
+#include "form/Broadcast.h"
+#include "form/DeskcastForm.h"
 #include "messages/BoxText.h"
 #include "stream/LibVlcLog.h"
 #include "stream/TPasLibVlc.h"
 #include "stream/UdpDestination.h"
-#include "form/Broadcast.h"
-#include "form/DeskcastForm.h"
 
 namespace {
 
@@ -68,9 +68,8 @@ protected:
     RecordingLibVlc libVlc{TEST_PATH(RECORDING_LIBVLC_DIR)};
     FakeWindowSystem view{&libVlc};
     TPasLibVlc library{TEST_PATH(RECORDING_LIBVLC_DIR)};
-    std::unique_ptr<DeskcastForm> form =
-        std::make_unique<DeskcastForm>(library, view, view, OptionFileLocation("unused/cfg.ini"),
-                                      screenCaptureOnly());
+    std::unique_ptr<DeskcastForm> form = std::make_unique<DeskcastForm>(
+        library, view, view, OptionFileLocation("unused/cfg.ini"), screenCaptureOnly());
 };
 
 TEST_F(BroadcastWatchTest, PlayThatLibVlcRefusesShowsItsReasonAndTheNextClickTriesAgain) {
@@ -344,7 +343,8 @@ TEST_F(BroadcastWatchTest, OutageChangesOnlyTheHintWhileSendsFail) {
 TEST_F(BroadcastWatchTest, SoundThatLibVlcCannotOpenAndSrtAreWarnedOfOnceAndTheBroadcastRuns) {
     const std::string noSound =
         "The broadcast runs without sound: libvlc cannot open the sound source that the option "
-        "lines name, so receivers get the picture alone. On Linux the desktop's sound needs a sound "
+        "lines name, so receivers get the picture alone. On Linux the desktop's sound needs a "
+        "sound "
         "server (PulseAudio, or PipeWire with pipewire-pulse). The source:";
     const std::string srt =
         "The broadcast runs, but receivers get nothing over SRT: libvlc's SRT output connects to "
@@ -366,9 +366,7 @@ TEST_F(BroadcastWatchTest, SoundThatLibVlcCannotOpenAndSrtAreWarnedOfOnceAndTheB
          {"3|main|failed to add pulse://desk.monitor as slave", "tick",
           "3|main|failed to add wasapi:// as slave"},
          {box + noSound + "\npulse://desk.monitor"}},
-        {"SRT",
-         {"0|stream_out_standard|using `srt/ts://127.0.0.1:9000'"},
-         {box + srt}},
+        {"SRT", {"0|stream_out_standard|using `srt/ts://127.0.0.1:9000'"}, {box + srt}},
         // One box for both: a box of a kind takes the place of the last.
         {"SRT with options, and the sound",
          {"0|stream_out_standard|using `srt{latency=200}/ts://127.0.0.1:9000'",

@@ -50,26 +50,41 @@ TEST(CaptureSettings, ScreenLinesSetTheCaptureAndEveryOtherLineGoesToLibVlc) {
         Lines other;
     } cases[] = {
         {{u":screen-fps=6", u":screen-caching=100", u"sout=#std{}"},
-         6, {}, false, {u"sout=#std{}"}},
+         6,
+         {},
+         false,
+         {u"sout=#std{}"}},
         {{}, 1, {}, false, {}},
         // Parsed as libvlc parses them: no colon needed, the last line counts, base-0 integers,
         // a decimal point whatever the locale.
         {{u"screen-fps=2", u":screen-fps=12.5", u":screen-left=0x10", u":screen-top=010",
           u":screen-width=640", u":screen-height=360junk"},
-         12.5, {16, 8, 640, 360}, false, {}},
+         12.5,
+         {16, 8, 640, 360},
+         false,
+         {}},
         {{u":screen-fps=0"}, 1, {}, false, {}},
         {{u":screen-fps=-3"}, 1, {}, false, {}},
         {{u":screen-fps=nan"}, 1, {}, false, {}},
         {{u":screen-fps=abc"}, 1, {}, false, {}},
         {{u":screen-fps=1e9"}, CaptureSettings::kMaxFps, {}, false, {}},
         {{u":screen-left=-99999999999", u":screen-width=99999999999"},
-         1, {-2147483647, 0, 2147483647, 0}, false, {}},
+         1,
+         {-2147483647, 0, 2147483647, 0},
+         false,
+         {}},
         {{u":screen-mouse-image=/usr/share/cursor.png", u":no-screen-follow-mouse"},
-         1, {}, true, {}},
+         1,
+         {},
+         true,
+         {}},
         {{u":screen-mouse-image="}, 1, {}, false, {}},
         // Lines that only look alike, and screen options of other platforms, stay.
         {{u" :screen-fps=30", u":screen-fragment-size=8", u":sout-screen-fps=3", u""},
-         1, {}, false, {u" :screen-fps=30", u":screen-fragment-size=8", u":sout-screen-fps=3", u""}},
+         1,
+         {},
+         false,
+         {u" :screen-fps=30", u":screen-fragment-size=8", u":sout-screen-fps=3", u""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.lines.size()) + " lines, first " +
@@ -264,11 +279,10 @@ TEST(FrameFeeder, ImemOptionsDescribeThePicturesInDecimal) {
     feeder.put(pixels.data(), 3, 2, 12, FrameFeeder::PixelOrder::Bgrx);
     const auto options = feeder.imemOptions();
     ASSERT_EQ(options.size(), 8u);
-    const std::u16string data = u":imem-data=" +
-        [&] {
-            const auto text = std::to_string(reinterpret_cast<std::uintptr_t>(&feeder));
-            return std::u16string(text.begin(), text.end());
-        }();
+    const std::u16string data = u":imem-data=" + [&] {
+        const auto text = std::to_string(reinterpret_cast<std::uintptr_t>(&feeder));
+        return std::u16string(text.begin(), text.end());
+    }();
     EXPECT_EQ(options[2], data);
     EXPECT_EQ(Lines(options.begin() + 3, options.end()),
               (Lines{u":imem-cat=2", u":imem-codec=RV32", u":imem-width=3", u":imem-height=2",

@@ -13,8 +13,8 @@
 #include "RecordingLibVlc.h"
 #include "TestPaths.h"
 #include "capture/CaptureSource.h"
-#include "stream/TPasLibVlc.h"
 #include "form/DeskcastForm.h"
+#include "stream/TPasLibVlc.h"
 
 namespace {
 
@@ -92,9 +92,9 @@ protected:
     FakeWindowSystem view{&libVlc};
     TPasLibVlc library{TEST_PATH(RECORDING_LIBVLC_DIR)};
     GrantedCapture capture;
-    std::unique_ptr<DeskcastForm> form = std::make_unique<DeskcastForm>(
-        library, view, view, OptionFileLocation("unused/cfg.ini"),
-        [this]() -> CaptureSource& { return capture; });
+    std::unique_ptr<DeskcastForm> form =
+        std::make_unique<DeskcastForm>(library, view, view, OptionFileLocation("unused/cfg.ini"),
+                                       [this]() -> CaptureSource& { return capture; });
 };
 
 TEST_F(GrantedCaptureTest, IconShowsTheStartAtOnceAndThePlayerStartsWhenTheCaptureIsReady) {
@@ -168,9 +168,9 @@ TEST_F(GrantedCaptureTest, PlayerThatCannotStartOnceGrantedPutsTheIconBackWithLi
     libVlc.failPlay("No active input");
     view.clear();
     capture.callbacks.ready(kReady);
-    EXPECT_EQ(tail(view.timeline(), kPlayerStopped.size() + 1),
-              kPlayerStopped +
-                  Lines{"error box libvlc cannot start the broadcast: No active input."});
+    EXPECT_EQ(
+        tail(view.timeline(), kPlayerStopped.size() + 1),
+        kPlayerStopped + Lines{"error box libvlc cannot start the broadcast: No active input."});
     EXPECT_EQ(capture.closes, 1);
 }
 

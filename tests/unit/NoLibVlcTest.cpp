@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "FakeWindowSystem.h"
-#include "ScreenCaptureOnly.h"
 #include "FileBytes.h"
 #include "RecordingLibVlc.h"
+#include "ScreenCaptureOnly.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
+#include "form/DeskcastForm.h"
 #include "messages/Messages.h"
 #include "messages/UserError.h"
 #include "platform/LibVlcLoader.h"
 #include "stream/TPasLibVlc.h"
-#include "form/DeskcastForm.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ TEST(WithoutLibVlc, ClickShowsTheReasonAndALaterClickUsesANewlyInstalledLibrary)
     std::filesystem::copy_file(installed, executableFolder / installed.filename().u8string());
     view.clear();
     form.TrayIcon1Click();
-    EXPECT_EQ(view.timeline(), (std::vector<std::string>{"posted", "timer on",
-                                                         "picture 2", "hint Stop BFDeskcast"}));
+    EXPECT_EQ(view.timeline(), (std::vector<std::string>{"posted", "timer on", "picture 2",
+                                                         "hint Stop BFDeskcast"}));
 
     const auto calls = RecordingLibVlc(executableFolder.path()).calls();
     ASSERT_FALSE(calls.empty());

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "FakeWindowSystem.h"
-#include "ScreenCaptureOnly.h"
 #include "FileBytes.h"
+#include "ScreenCaptureOnly.h"
 #include "TempFolder.h"
+#include "form/DeskcastForm.h"
 #include "messages/UserError.h"
 #include "options/OptionList.h"
 #include "platform/FileStore.h"
 #include "stream/TPasLibVlc.h"
-#include "form/DeskcastForm.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "FakeWindowSystem.h"
-#include "ScreenCaptureOnly.h"
 #include "RecordingLibVlc.h"
+#include "ScreenCaptureOnly.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
+#include "form/DeskcastForm.h"
 #include "stream/TPasLibVlc.h"
 #include "stream/TPasLibVlcPlayer.h"
-#include "form/DeskcastForm.h"
 
 namespace {
 
@@ -85,9 +85,8 @@ protected:
     FakeWindowSystem view{&libVlc};
     std::unique_ptr<TPasLibVlc> library =
         std::make_unique<TPasLibVlc>(TEST_PATH(RECORDING_LIBVLC_DIR));
-    std::unique_ptr<DeskcastForm> form =
-        std::make_unique<DeskcastForm>(*library, view, view, OptionFileLocation("unused/cfg.ini"),
-                                      screenCaptureOnly());
+    std::unique_ptr<DeskcastForm> form = std::make_unique<DeskcastForm>(
+        *library, view, view, OptionFileLocation("unused/cfg.ini"), screenCaptureOnly());
 };
 
 TEST_F(StreamToggle, FirstClickCreatesThePlayerAndStartsTheScreenWithTheOptionLines) {
@@ -229,7 +228,7 @@ TEST(StreamToggleWithIncompleteLibVlc, EveryClickNamesTheMissingFunctionAndLeave
     TPasLibVlc library(folder);
     {
         DeskcastForm form(library, view, view, OptionFileLocation("unused/cfg.ini"),
-                                      screenCaptureOnly());
+                          screenCaptureOnly());
         form.TrayIcon1Click();
         form.TrayIcon1Click();
     }

@@ -169,9 +169,9 @@ int place(const wchar_t* caption) {
     if (!box) return 1;
     RECT rect{};
     GetWindowRect(box, &rect);
-    std::printf("rect=%ld,%ld,%ld,%ld\nscreen=%d,%d\nboxes=%d\n", rect.left, rect.top,
-                rect.right, rect.bottom, GetSystemMetrics(SM_CXSCREEN),
-                GetSystemMetrics(SM_CYSCREEN), boxesCaptioned(caption));
+    std::printf("rect=%ld,%ld,%ld,%ld\nscreen=%d,%d\nboxes=%d\n", rect.left, rect.top, rect.right,
+                rect.bottom, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                boxesCaptioned(caption));
     return 0;
 }
 
@@ -287,10 +287,9 @@ int append(const wchar_t* className, int count, wchar_t** units) {
 // Tahoma at 11 pixels for 96 dpi, as the configuration window asks for it at `dpi`.
 int fontHeight(int dpi) {
     const HDC screen = GetDC(nullptr);
-    const HFONT font =
-        CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE,
-                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    const HFONT font = CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
     const HGDIOBJ previous = SelectObject(screen, font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
@@ -328,7 +327,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"menu" && argc == 2) return menu();
     if (command == L"editor" && argc == 3) return editor(argv[2]);
     if (command == L"append" && argc >= 3) return append(argv[2], argc - 3, argv + 3);
-    if (command == L"font-height" && argc == 3) return fontHeight(std::wcstol(argv[2], nullptr, 10));
+    if (command == L"font-height" && argc == 3)
+        return fontHeight(std::wcstol(argv[2], nullptr, 10));
     std::fprintf(stderr, "usage: see the top of WineProbe.cpp\n");
     return 2;
 }

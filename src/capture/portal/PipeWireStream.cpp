@@ -76,9 +76,9 @@ void onProcess(void* data) {
     // A chunk without a picture (only the cursor moved) or one marked as garbled is skipped.
     const bool picture = plane.data != nullptr && plane.chunk->size > 0 &&
                          (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) == 0;
-    const std::uint32_t stride =
-        plane.chunk->stride > 0 ? static_cast<std::uint32_t>(plane.chunk->stride)
-                                : width * kBytesPerPixel;
+    const std::uint32_t stride = plane.chunk->stride > 0
+                                     ? static_cast<std::uint32_t>(plane.chunk->stride)
+                                     : width * kBytesPerPixel;
     if (picture && rowsInside(plane, width, height, stride)) {
         const bool redFirst = parts.format.format == SPA_VIDEO_FORMAT_RGBx ||
                               parts.format.format == SPA_VIDEO_FORMAT_RGBA;
@@ -88,9 +88,8 @@ void onProcess(void* data) {
             redFirst ? FrameFeeder::PixelOrder::Rgbx : FrameFeeder::PixelOrder::Bgrx);
         if (!parts.sawFrame && stored != FrameFeeder::Stored::Next) {
             parts.sawFrame = true;
-            parts.listener(stored == FrameFeeder::Stored::First
-                               ? PipeWireStream::Event::FirstFrame
-                               : PipeWireStream::Event::OffArea);
+            parts.listener(stored == FrameFeeder::Stored::First ? PipeWireStream::Event::FirstFrame
+                                                                : PipeWireStream::Event::OffArea);
         }
     }
     pw_stream_queue_buffer(parts.stream, newest);
@@ -173,8 +172,7 @@ const spa_pod* formatOffer(spa_pod_builder& builder, double maxFps) {
         SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
         SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
         SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx,
-                               SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx,
-                               SPA_VIDEO_FORMAT_RGBA),
+                               SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
         SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest),
         SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&anyRate), SPA_FORMAT_VIDEO_maxFramerate,
         SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
@@ -182,8 +180,8 @@ const spa_pod* formatOffer(spa_pod_builder& builder, double maxFps) {
 
 }  // namespace
 
-PipeWireStream::PipeWireStream(int remote, std::uint32_t node, double maxFps,
-                               FrameFeeder& feeder, Listener listener)
+PipeWireStream::PipeWireStream(int remote, std::uint32_t node, double maxFps, FrameFeeder& feeder,
+                               Listener listener)
     : parts_(std::make_unique<PipeWireParts>()) {
     // Process-wide and cheap; PipeWire counts the calls.
     pw_init(nullptr, nullptr);
@@ -208,10 +206,10 @@ PipeWireStream::PipeWireStream(int remote, std::uint32_t node, double maxFps,
         failure = errorText(Messages::kPipeWireCannotConnect);
     } else {
         pw_core_add_listener(parts.core, &parts.coreListener, &kCoreEvents, &parts);
-        parts.stream = pw_stream_new(
-            parts.core, "BFDeskcast",
-            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                              PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+        parts.stream =
+            pw_stream_new(parts.core, "BFDeskcast",
+                          pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                            "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
         if (!parts.stream) failure = errorText(Messages::kPipeWireCannotMakeStream);
     }
     if (parts.stream) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "messages/Messages.h"
 #include "capture/portal/ScreenCastToken.h"
+#include "messages/Messages.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ PortalCapture::PortalCapture() {
             [this] { fail(Messages::kScreenShareNoPicture); });
     pausedTooLong_.setSingleShot(true);
     pausedTooLong_.setInterval(kPausedAtMost);
-    connect(&pausedTooLong_, &QTimer::timeout, this,
-            [this] { fail(Messages::kScreenShareEnded); });
+    connect(&pausedTooLong_, &QTimer::timeout, this, [this] { fail(Messages::kScreenShareEnded); });
 }
 
 PortalCapture::~PortalCapture() { close(); }
@@ -76,16 +75,17 @@ void PortalCapture::onStarted(int pipeWireRemote, quint32 node, const QString& r
     if (!restoreToken.isEmpty()) ScreenCastToken::store(restoreToken.toStdString());
     const auto generation = generation_;
     try {
-        stream_ = std::make_unique<PipeWireStream>(
-            pipeWireRemote, node, framesAskedFor(settings_.fps), *feeder_,
-            [this, generation](PipeWireStream::Event event) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, event] {
-                        if (generation == generation_) onStreamEvent(event);
-                    },
-                    Qt::QueuedConnection);
-            });
+        stream_ = std::make_unique<PipeWireStream>(pipeWireRemote, node,
+                                                   framesAskedFor(settings_.fps), *feeder_,
+                                                   [this, generation](PipeWireStream::Event event) {
+                                                       QMetaObject::invokeMethod(
+                                                           this,
+                                                           [this, generation, event] {
+                                                               if (generation == generation_)
+                                                                   onStreamEvent(event);
+                                                           },
+                                                           Qt::QueuedConnection);
+                                                   });
     } catch (const std::runtime_error& error) {
         fail(Messages::screenShareFailed(error.what()));
         return;

@@ -1,5 +1,6 @@
 #include "capture/portal/ScreenCastPortal.h"
 
+#include <fcntl.h>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -7,7 +8,6 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
-#include <fcntl.h>
 
 #include "capture/portal/PortalRequest.h"
 
@@ -35,8 +35,9 @@ void tell(const Callback& callback, Arguments... arguments) {
 }
 
 QString pathOf(const QVariant& value) {
-    return value.userType() == qMetaTypeId<QDBusObjectPath>() ? value.value<QDBusObjectPath>().path()
-                                                              : value.toString();
+    return value.userType() == qMetaTypeId<QDBusObjectPath>()
+               ? value.value<QDBusObjectPath>().path()
+               : value.toString();
 }
 
 // The first stream of Start's results, a(ua{sv}); 0 when there is none.
@@ -124,13 +125,13 @@ void ScreenCastPortal::createSession() {
 }
 
 void ScreenCastPortal::selectSources() {
-    QVariantMap options{{QStringLiteral("types"), kMonitor},
-                        {QStringLiteral("multiple"), false}};
+    QVariantMap options{{QStringLiteral("types"), kMonitor}, {QStringLiteral("multiple"), false}};
     const uint cursor = cursorShown_ ? kCursorEmbedded : kCursorHidden;
     if (cursorModes_ & cursor) options.insert(QStringLiteral("cursor_mode"), cursor);
     if (version_ >= kPersistingVersion) {
         options.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
-        if (!restoreToken_.isEmpty()) options.insert(QStringLiteral("restore_token"), restoreToken_);
+        if (!restoreToken_.isEmpty())
+            options.insert(QStringLiteral("restore_token"), restoreToken_);
     }
     ask(QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(session_))}, options,
         [this](const QVariantMap&) { start(); });
@@ -223,6 +224,4 @@ void ScreenCastPortal::dropRequest() {
     request_ = nullptr;
 }
 
-void ScreenCastPortal::onClosed(const QVariantMap&) {
-    tell(answers_.closed);
-}
+void ScreenCastPortal::onClosed(const QVariantMap&) { tell(answers_.closed); }

@@ -7,8 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include "messages/Messages.h"
 #include "capture/CaptureChooser.h"
+#include "messages/Messages.h"
 #include "platform/DesktopSession.h"
 #include "shells/qt/MessageBox.h"
 

@@ -5,19 +5,19 @@
 #include <exception>
 #include <memory>
 
+#include "form/ApplicationTitle.h"
 #include "messages/CommandLine.h"
 #include "messages/Messages.h"
 #include "messages/NoTrayHostText.h"
 #include "platform/ExecutablePath.h"
 #include "platform/InstanceMarker.h"
 #include "platform/OptionFileLocation.h"
-#include "stream/TPasLibVlc.h"
-#include "form/ApplicationTitle.h"
 #include "shells/qt/MessageBox.h"
 #include "shells/qt/MissingTrayNotice.h"
 #include "shells/qt/TForm1.h"
 #include "shells/qt/TerminationSignals.h"
 #include "shells/qt/tray/TrayHostWatch.h"
+#include "stream/TPasLibVlc.h"
 
 int main(int argc, char* argv[]) {
     // Before QApplication, which needs a display and would take its own options.

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "messages/BoxText.h"
-#include "unicode/UnicodeText.h"
 #include "shells/win32/WideText.h"
+#include "unicode/UnicodeText.h"
 
 namespace {
 std::wstring fitted(std::string_view text) { return WideText::fromUtf8(BoxText::fitted(text)); }

@@ -102,11 +102,11 @@ TForm1::~TForm1() {
 }
 
 void TForm1::layOut(UINT dpi, const RECT* suggested) {
-    Font font(CreateFontW(-MulDiv(kFontPixels, static_cast<int>(dpi), 96), 0, 0, 0, FW_NORMAL,
-                          FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                          L"Tahoma"),
-              &DeleteObject);
+    Font font(
+        CreateFontW(-MulDiv(kFontPixels, static_cast<int>(dpi), 96), 0, 0, 0, FW_NORMAL, FALSE,
+                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"),
+        &DeleteObject);
     const HDC screen = GetDC(nullptr);
     const HGDIOBJ previousFont = SelectObject(screen, font.get());
     TEXTMETRICW metrics{};
@@ -123,10 +123,10 @@ void TForm1::layOut(UINT dpi, const RECT* suggested) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
-    const SIZE size = WindowDpi::windowSize(
-        {MulDiv(kDesignClientSize.cx, metrics.tmHeight, kDesignTextHeight),
-         MulDiv(kDesignClientSize.cy, metrics.tmHeight, kDesignTextHeight)},
-        kFormStyle, true, dpi);
+    const SIZE size =
+        WindowDpi::windowSize({MulDiv(kDesignClientSize.cx, metrics.tmHeight, kDesignTextHeight),
+                               MulDiv(kDesignClientSize.cy, metrics.tmHeight, kDesignTextHeight)},
+                              kFormStyle, true, dpi);
     SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

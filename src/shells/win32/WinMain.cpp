@@ -4,17 +4,17 @@
 #include <optional>
 #include <string_view>
 
+#include "form/ApplicationTitle.h"
 #include "messages/Messages.h"
 #include "platform/ExecutablePath.h"
 #include "platform/InstanceMarker.h"
 #include "platform/OptionFileLocation.h"
-#include "stream/TPasLibVlc.h"
-#include "form/ApplicationTitle.h"
 #include "shells/win32/Application.h"
 #include "shells/win32/MessageDialog.h"
 #include "shells/win32/ResourceIds.h"
 #include "shells/win32/TForm1.h"
 #include "shells/win32/WideText.h"
+#include "stream/TPasLibVlc.h"
 
 namespace {
 

@@ -65,8 +65,8 @@ public slots:
                        const QVariantMap&, QVariantMap& results) {
         log("CreateSession", "0");
         results.clear();
-        QDBusConnection::sessionBus().registerObject(
-            session.path(), new Session(session.path()), QDBusConnection::ExportAllSlots);
+        QDBusConnection::sessionBus().registerObject(session.path(), new Session(session.path()),
+                                                     QDBusConnection::ExportAllSlots);
         return 0;
     }
 
@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
     std::signal(SIGUSR1, release);
     ScreenCastStandIn standIn(argv[1], argv[2], held);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject("/org/freedesktop/portal/desktop", &standIn,
-                            QDBusConnection::ExportAllSlots |
-                                QDBusConnection::ExportAllProperties) ||
+    if (!bus.registerObject(
+            "/org/freedesktop/portal/desktop", &standIn,
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) ||
         !bus.registerService("org.freedesktop.impl.portal.desktop.standin")) {
         std::fprintf(stderr, "cannot serve on the session bus: %s\n",
                      qPrintable(bus.lastError().message()));

@@ -51,8 +51,7 @@ void onBuffer(void* data, wl_proxy* frame, uint32_t format, uint32_t width, uint
 
 }  // namespace
 
-extern "C" int wl_proxy_add_listener(wl_proxy* proxy, void (**implementation)(),
-                                     void* data) {
+extern "C" int wl_proxy_add_listener(wl_proxy* proxy, void (**implementation)(), void* data) {
     static const auto real =
         reinterpret_cast<AddListener>(dlsym(RTLD_NEXT, "wl_proxy_add_listener"));
     const auto* given = reinterpret_cast<const FrameListener*>(implementation);

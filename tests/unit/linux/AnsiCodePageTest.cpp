@@ -28,7 +28,8 @@ CodePageTable readWineTable(const std::string& bytes) {
     const std::size_t headerWords = word(0);
     CodePageTable table;
     if (word(1) != 1252 || word(2) != 1) return table;
-    for (std::size_t b = 0; b < 256; ++b) table.characterOfByte += char16_t(word(headerWords + 1 + b));
+    for (std::size_t b = 0; b < 256; ++b)
+        table.characterOfByte += char16_t(word(headerWords + 1 + b));
     const std::size_t fromCharacters = 2 * (headerWords + word(headerWords) + 1);
     if (fromCharacters + 0x10000 <= bytes.size()) {
         table.byteOfCharacter = bytes.substr(fromCharacters, 0x10000);

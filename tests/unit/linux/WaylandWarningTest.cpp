@@ -11,11 +11,11 @@
 #include "../RecordingLibVlc.h"
 #include "../TestPaths.h"
 #include "ScopedVariable.h"
-#include "messages/Messages.h"
 #include "capture/ScreenCapture.h"
+#include "form/DeskcastForm.h"
+#include "messages/Messages.h"
 #include "platform/DesktopSession.h"
 #include "stream/TPasLibVlc.h"
-#include "form/DeskcastForm.h"
 
 namespace {
 
