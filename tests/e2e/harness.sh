@@ -650,6 +650,16 @@ e2e_host_click() {
     return 0
 }
 
+# A double click on the icon: two left clicks 120 ms apart, or as the host's own function makes
+# one where the host decides itself what a double click is.
+e2e_host_double_click() {
+    if declare -F "e2e_host_double_click_$E2E_HOST" >/dev/null; then
+        e2e_host double_click
+    else
+        e2e_host_click 1 2
+    fi
+}
+
 # Prints which tray picture (0, 1 or 2) the host draws, "none" without an icon, "unknown" when it
 # is none of them.
 e2e_host_picture() {
