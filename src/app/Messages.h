@@ -42,6 +42,12 @@ inline constexpr char kNoTrayHost[] =
     "starts (a panel, or a tray extension of the desktop).\n\nTo end BFDeskcast meanwhile, run "
     "\"pkill -x ";
 inline constexpr char kNoTrayHostEnd[] = "\" or use your session's own tools.";
+// The X server hides the notification area from an untrusted connection, which never changes.
+inline constexpr char kTrayHostUnreachable[] =
+    "The X server does not let BFDeskcast reach the notification area, so BFDeskcast cannot show "
+    "its icon there. This happens on an untrusted X connection, such as \"ssh -X\" or a sandbox "
+    "gives.\n\nBFDeskcast ends when you close this box. Start it on the desktop itself, or over "
+    "\"ssh -Y\".";
 inline constexpr char kLibraryCutShort[] =
     "the file is cut short (its program headers reach past its end)";
 // Why the mark of the one running instance cannot be made, said after kMemoryError.

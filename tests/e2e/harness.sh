@@ -430,7 +430,8 @@ e2e_wait_box() {
 }
 
 # The text of the box E2E_BOX, as a user copies it: selected with the mouse from its start past its
-# end, then Ctrl+C. Needs xclip.
+# end, then Ctrl+C. Needs xclip. With an X authority file, the clipboard is read over a connection
+# made with it: a program on an untrusted X connection can hand its clipboard to untrusted ones only.
 e2e_box_text() {
     local x y width height
     read -r x y width height _ _ < <(e2e_window_geometry "$E2E_BOX") || return 1
@@ -438,7 +439,7 @@ e2e_box_text() {
         mousemove $((x + 150)) $((y + 40)) sleep 0.2 \
         mousemove $((x + width - 8)) $((y + height - 48)) sleep 0.2 mouseup 1 sleep 0.3 \
         key ctrl+c || e2e_fail "cannot select the box's text"
-    timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null
+    env ${1:+XAUTHORITY="$1"} timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null
 }
 
 # Prints "X Y WIDTH HEIGHT OFFSET_X OFFSET_Y" of a window: its absolute position and size, and its

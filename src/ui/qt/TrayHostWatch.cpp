@@ -6,11 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QGuiApplication>
-#include <string>
 
-// Last: Xlib's macros (Status, None, Bool) clash with Qt's names.
-#include <X11/Xlib.h>
+#include "ui/qt/XEmbedTray.h"
 
 namespace {
 // Long enough for a panel that starts with the session to come up.
@@ -77,8 +74,11 @@ void TrayHostWatch::settle(bool statusNotifierHost) {
     if (!look_.isActive()) return;
     if (statusNotifierHost) {
         report(Protocol::StatusNotifierItem);
-    } else if (xembedHostPresent()) {
+    } else if (const auto tray = XEmbedTray::find(); tray == XEmbedTray::State::Reachable) {
         report(Protocol::XEmbed);
+    } else if (tray == XEmbedTray::State::Unreachable) {
+        look_.stop();
+        emit unreachable();
     } else {
         sawNone_ = true;
     }
@@ -91,15 +91,4 @@ void TrayHostWatch::report(Protocol protocol) {
         return;
     }
     QTimer::singleShot(kNewHostMilliseconds, this, [this, protocol] { emit found(protocol); });
-}
-
-// An XEmbed tray owns the manager selection of its screen. Qt on Wayland has no X connection to
-// ask, and no XEmbed tray can serve it.
-bool TrayHostWatch::xembedHostPresent() const {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display) return false;
-    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
-    const Atom atom = XInternAtom(display, selection.c_str(), False);
-    return XGetSelectionOwner(display, atom) != None;
 }
