@@ -122,14 +122,14 @@ e2e_host_choose_gnome() {
 }
 
 # A double click, as the extension takes it. Measured on this shell: two clicks 120 ms apart make
-# one Activate of the item, if each press comes well before its release (12 ms is enough, 1 ms is
-# not) and the second click within the double-click time; otherwise the extension takes two
-# single clicks, which open the menu or close it again. The X server stamps each event when it
-# handles it, and one that is slow under load stamps a press and its release as one moment: so the
-# clicks go through the XTest clicker, which waits until the server has each event before it
-# waits on. And as the extension's timing is its own, its decision is read from the bus, as the
-# Activate calls the shell makes: a double click that made none is made again, once the menu it
-# may have opened is closed.
+# one Activate of the item if each press comes well before its release (12 ms is enough, 1 ms is
+# not) and the second within the double-click time; otherwise the extension takes two single
+# clicks, which open its menu or close it again. So the clicks go through the XTest clicker, which
+# waits for the server's answer after each event: the presses are held, and the clicks apart, at
+# least as long as asked, in the server's time, however busy the machine. What the extension
+# makes of them under load is still its own: its decision is read from the bus, as the Activate
+# calls the shell makes, and a double click that made none is made again, once the menu it may
+# have opened is closed.
 e2e_host_double_click_gnome() {
     local monitor="$E2E_TMP/gnome-activations.log" before try x y width height
     if [ ! -e "$monitor" ]; then
