@@ -13,7 +13,7 @@ run_packages=(
 test_packages=(
     "${run_packages[@]}"
     xvfb xauth trayer openbox xdotool wmctrl x11-utils xclip imagemagick ffmpeg socat iproute2 procps
-    python3 python3-xlib python3-numpy dbus-daemon libglib2.0-bin
+    python3 python3-xlib python3-numpy dbus-daemon dbus-bin libglib2.0-bin
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 wine64-tools
     libwine-dev
     desktop-file-utils appstream lintian python3-debian

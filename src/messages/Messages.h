@@ -65,6 +65,12 @@ inline constexpr char kCannotCreateTrayWindow[] = "Cannot create the tray icon's
 inline constexpr char kCannotCreateLoopWindow[] = "Cannot create the event loop's window";
 // `command` ends the program, as one shell word.
 std::string noTrayHost(const std::string& command);
+// The X server hides the notification area from an untrusted connection, which never changes.
+inline constexpr char kTrayHostUnreachable[] =
+    "The X server does not let BFDeskcast reach the notification area, so BFDeskcast cannot show "
+    "its icon there. This happens on an untrusted X connection, such as \"ssh -X\" or a sandbox "
+    "gives.\n\nBFDeskcast ends when you close this box. Start it on the desktop itself, or over "
+    "\"ssh -Y\".";
 
 // Failures of what the user asked for, in the error box.
 // Any other failure, in the words of whoever failed.

@@ -463,7 +463,8 @@ e2e_expect_no_box() { e2e_no_box || e2e_fail "$1: a box is open"; }
 e2e_wait_no_box() { e2e_poll 30 e2e_no_box || e2e_fail "$1: the box did not close"; }
 
 # The text of the box E2E_BOX, as a user copies it: selected with the mouse from its start past its
-# end, then Ctrl+C. Needs xclip.
+# end, then Ctrl+C. Needs xclip. With an X authority file, the clipboard is read over a connection
+# made with it: a program on an untrusted X connection can hand its clipboard to untrusted ones only.
 e2e_box_text() {
     local x y width height
     read -r x y width height _ _ < <(e2e_window_geometry "$E2E_BOX") || return 1
@@ -471,7 +472,7 @@ e2e_box_text() {
         mousemove $((x + 150)) $((y + 40)) sleep 0.2 \
         mousemove $((x + width - 8)) $((y + height - 48)) sleep 0.2 mouseup 1 sleep 0.3 \
         key ctrl+c || e2e_fail "cannot select the box's text"
-    timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null
+    env ${1:+XAUTHORITY="$1"} timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null
 }
 
 # Prints "X Y WIDTH HEIGHT OFFSET_X OFFSET_Y" of a window: its absolute position and size, and its
@@ -687,6 +688,16 @@ e2e_host_click() {
     # Off the icon, so that no tooltip covers it.
     [ "$button" = 1 ] && xdotool mousemove 500 500
     return 0
+}
+
+# A double click on the icon: two left clicks 120 ms apart, or as the host's own function makes
+# one where the host decides itself what a double click is.
+e2e_host_double_click() {
+    if declare -F "e2e_host_double_click_$E2E_HOST" >/dev/null; then
+        e2e_host double_click
+    else
+        e2e_host_click 1 2
+    fi
 }
 
 # Prints which tray picture (0, 1 or 2) the host draws, "none" without an icon, "unknown" when it

@@ -67,9 +67,9 @@ expect_broadcasting "first click"
 toggle
 expect_stopped "second click"
 
-e2e_host_click 1 2
+e2e_host_double_click
 expect_broadcasting "double click after a stop"
-e2e_host_click 1 2
+e2e_host_double_click
 expect_stopped "double click during the broadcast"
 
 if [ "$click" = toggles ]; then

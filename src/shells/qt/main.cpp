@@ -72,6 +72,13 @@ int main(int argc, char* argv[]) {
         QObject::connect(&trayHosts, &TrayHostWatch::changed, &form, &TForm1::showTrayIcon);
         QObject::connect(&trayHosts, &TrayHostWatch::missing, &noTrayNotice,
                          &MissingTrayNotice::show);
+        // Without an icon nobody could stop or end the program, and its mark of the running
+        // instance would refuse every later start: it ends, once the user has read why.
+        QObject::connect(&trayHosts, &TrayHostWatch::unreachable, &application, [&title] {
+            QMessageBox* box = MessageBox::open(QMessageBox::Warning, title,
+                                                QString::fromUtf8(Messages::kTrayHostUnreachable));
+            QObject::connect(box, &QMessageBox::finished, [] { QCoreApplication::exit(1); });
+        });
         trayHosts.start();
         // Agreeing to the end of the desktop session: nothing to save, nothing to ask.
         QObject::connect(&application, &QGuiApplication::commitDataRequest,

@@ -8,7 +8,7 @@
 # counts. Its menu is the shell's own, drawn from what the program exports over dbusmenu, again
 # without a window; while it is open the shell holds the keyboard grab, and it is driven by
 # keyboard. A single left click opens that menu (so does a right one); only a double click
-# activates the item.
+# activates the item, and the extension decides what a double click is.
 #
 # The shell runs as root here with no logind, no gnome-session and no gnome-settings-daemon; it
 # logs harmless complaints about each, and may crash when it is ended at the end of the test.
@@ -119,4 +119,41 @@ e2e_host_choose_gnome() {
     local keys=() i
     for ((i = 0; i <= $1; i++)); do keys+=(Down); done
     xdotool key --delay 80 "${keys[@]}" Return || e2e_fail "cannot choose item $1 of the menu"
+}
+
+# A double click, as the extension takes it. Measured on this shell: two clicks 120 ms apart make
+# one Activate of the item if each press comes well before its release (12 ms is enough, 1 ms is
+# not) and the second within the double-click time; otherwise the extension takes two single
+# clicks, which open its menu or close it again. So the clicks go through the XTest clicker, which
+# waits for the server's answer after each event: the presses are held, and the clicks apart, at
+# least as long as asked, in the server's time, however busy the machine. What the extension
+# makes of them under load is still its own: its decision is read from the bus, as the Activate
+# calls the shell makes, and a double click that made none is made again, once the menu it may
+# have opened is closed.
+e2e_host_double_click_gnome() {
+    local monitor="$E2E_TMP/gnome-activations.log" before try x y width height
+    if [ ! -e "$monitor" ]; then
+        e2e_require dbus-monitor
+        dbus-monitor --session \
+            "type='method_call',interface='org.kde.StatusNotifierItem',member='Activate'" \
+            >"$monitor" 2>&1 &
+        e2e_track $!
+        e2e_poll 10 grep -q "member=NameLost" "$monitor" ||
+            e2e_fail "dbus-monitor did not start watching the bus"
+    fi
+    for try in 1 2 3 4 5; do
+        before=$(grep -c "member=Activate" "$monitor")
+        read -r x y width height < <(e2e_host_icon_gnome) || e2e_fail "no icon on gnome to click"
+        printf '%s\n' "move $((x + width / 2)) $((y + height / 2))" "press 1" "sleep 50" \
+            "release 1" "sleep 120" "press 1" "sleep 50" "release 1" "move 500 500" |
+            /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../xtest_clicks.py" >/dev/null \
+                2>>"$E2E_TMP/clicker.log" || e2e_fail "the XTest clicker failed"
+        e2e_poll 5 eval '[ "$(grep -c "member=Activate" "$monitor")" -gt "$before" ]' && return 0
+        e2e_log "gnome took double click $try for two single clicks"
+        if e2e_host_menu_open_gnome; then
+            xdotool key Escape
+            e2e_poll 10 eval '! e2e_host_menu_open_gnome' || e2e_fail "gnome's menu stayed open"
+        fi
+    done
+    e2e_fail "gnome took five double clicks for single clicks"
 }

@@ -84,6 +84,8 @@ e2e_sway_start_compositor() {
         echo "output $E2E_SWAY_OUTPUT resolution ${E2E_SWAY_WIDTH}x$E2E_SWAY_HEIGHT" \
             "position 0 0 bg $E2E_SWAY_BACKGROUND solid_color"
         echo "default_border none"
+        echo "default_floating_border none"
+        echo "floating_minimum_size 1 x 1"
         echo "xwayland disable"
         for line in "$@"; do echo "$line"; done
     } >"$config"
@@ -172,9 +174,26 @@ e2e_sway_start_portal() {
 # The whole desktop, sharing the screen when asked.
 e2e_sway_start() {
     e2e_sway_start_compositor "$@"
+    e2e_sway_start_damage
     e2e_sway_start_pipewire
     e2e_sway_start_wlr_backend
     e2e_sway_start_portal
+}
+
+# xdg-desktop-portal-wlr sends a frame only once something on the screen has changed: a capture
+# whose first frame came before its stream could take it waits for the next, which a still test
+# desktop never gives. So a dot of the background's colour in the bottom right corner draws itself
+# again and again (see wayland/colour_window.cpp), which changes no colour on the screen. The
+# test's full-screen windows hide it, and draw themselves again in the same way.
+e2e_sway_start_damage() {
+    QT_QPA_PLATFORM=wayland "$(e2e_sway_part colour_window)" --size 1x1 "$E2E_SWAY_BACKGROUND" \
+        >>"$E2E_TMP/damage-dot.log" 2>&1 &
+    local pid=$!
+    e2e_track "$pid"
+    e2e_poll 30 e2e_sway_window_named "$pid" colour_window >/dev/null ||
+        e2e_fail "the dot that keeps the screen damaged did not show"
+    swaymsg "[pid=$pid] move absolute position $((E2E_SWAY_WIDTH - 1)) $((E2E_SWAY_HEIGHT - 1))" \
+        >/dev/null || e2e_fail "cannot move the dot that keeps the screen damaged to its corner"
 }
 
 # A full-screen window of the colours given (see wayland/colour_window.cpp), on the Wayland

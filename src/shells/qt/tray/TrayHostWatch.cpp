@@ -6,11 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QGuiApplication>
-#include <string>
 
-// Last: Xlib's macros (Status, None, Bool) clash with Qt's names.
-#include <X11/Xlib.h>
+#include "shells/qt/tray/XEmbedTray.h"
 
 namespace {
 // Long enough for a panel that starts with the session to come up.
@@ -80,21 +77,15 @@ void TrayHostWatch::settle(bool statusNotifierHost) {
         // the D-Bus host and be served by Qt over D-Bus as a second item.
         if (newHostSince_.elapsed() < kNewHostMilliseconds) return;
     }
-    const Hosts now{statusNotifierHost, xembedHostPresent()};
+    const XEmbedTray::State tray = XEmbedTray::find();
+    if (!statusNotifierHost && tray == XEmbedTray::State::Unreachable) {
+        look_.stop();
+        return emit unreachable();
+    }
+    const Hosts now{statusNotifierHost, tray == XEmbedTray::State::Reachable};
     if (reported_ && now == hosts_) return;
     reported_ = true;
     sawHost_ = sawHost_ || now.statusNotifier || now.xembed;
     hosts_ = now;
     emit changed(hosts_);
-}
-
-// An XEmbed tray owns the manager selection of its screen. Qt on Wayland has no X connection to
-// ask, and no XEmbed tray can serve it.
-bool TrayHostWatch::xembedHostPresent() const {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display) return false;
-    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
-    const Atom atom = XInternAtom(display, selection.c_str(), False);
-    return XGetSelectionOwner(display, atom) != None;
 }

@@ -29,11 +29,13 @@ signals:
     void changed(TrayHostWatch::Hosts hosts);
     // Once, when none has come within the first seconds; the watch goes on looking.
     void missing();
+    // Once, when the only host is an XEmbed tray that the X server does not let this program
+    // reach (see XEmbedTray); the watch stops.
+    void unreachable();
 
 private:
     void look();
     void settle(bool statusNotifierHost);
-    bool xembedHostPresent() const;
 
     QTimer look_;
     QElapsedTimer since_;
