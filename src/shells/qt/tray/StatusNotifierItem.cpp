@@ -18,6 +18,10 @@ const QString kMenuPath = QStringLiteral("/MenuBar");
 // item listed before its panel is ready: the first try waits this long, as does each retry.
 constexpr int kRetryMilliseconds = 1000;
 constexpr int kAnswerMilliseconds = 1000;
+// A watcher that took the item may list it only some time later (GNOME's, once it has read the
+// item), and GNOME's drops an item registered again meanwhile: it is asked again only after this
+// many looks at the list.
+constexpr int kLooksBeforeRegisteringAgain = 5;
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(const QString& title, QMenu* menu)
@@ -38,6 +42,8 @@ StatusNotifierItem::StatusNotifierItem(const QString& title, QMenu* menu)
     connect(&retry_, &QTimer::timeout, this, &StatusNotifierItem::registerWithWatcher);
     connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
+                taken_ = false;
+                listed_ = false;
                 if (!announced_) return;
                 if (newOwner.isEmpty()) {
                     retry_.stop();
@@ -64,6 +70,7 @@ void StatusNotifierItem::setHint(const QString& hint) {
 void StatusNotifierItem::announce() {
     if (!QDBusConnection::sessionBus().isConnected()) return;
     announced_ = true;
+    if (listed_) return;
     retry_.start();
     registerWithWatcher();
 }
@@ -79,6 +86,10 @@ void StatusNotifierItem::Scroll(int, const QString&) {}
 void StatusNotifierItem::registerWithWatcher() {
     if (asking_) return;
     asking_ = true;
+    if (taken_ && looksSinceTaken_ < kLooksBeforeRegisteringAgain) {
+        ++looksSinceTaken_;
+        return checkListed();
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
                                        QStringLiteral("RegisterStatusNotifierItem"));
@@ -90,6 +101,8 @@ void StatusNotifierItem::registerWithWatcher() {
     connect(answer, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
+                taken_ = !call->isError();
+                looksSinceTaken_ = 0;
                 checkListed();
             });
 }
@@ -107,7 +120,8 @@ void StatusNotifierItem::checkListed() {
                 call->deleteLater();
                 asking_ = false;
                 const QDBusPendingReply<QDBusVariant> reply = *call;
-                if (reply.isValid() && lists(reply.value().variant().toStringList())) retry_.stop();
+                listed_ = reply.isValid() && lists(reply.value().variant().toStringList());
+                if (listed_) retry_.stop();
             });
 }
 

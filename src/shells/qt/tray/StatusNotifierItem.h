@@ -89,4 +89,8 @@ private:
     QTimer retry_;
     bool announced_ = false;
     bool asking_ = false;
+    // What the watcher there now did: took the registration, and lists the item.
+    bool taken_ = false;
+    int looksSinceTaken_ = 0;
+    bool listed_ = false;
 };
