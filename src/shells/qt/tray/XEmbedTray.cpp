@@ -39,7 +39,13 @@ XEmbedTray::State XEmbedTray::find() {
     if (!display) return State::Absent;
     const Window tray = trayOwner(display);
     if (tray == None) return State::Absent;
-    if (maySendTo(x11->connection(), display, tray)) return State::Reachable;
+    // Asked once a second for as long as the program runs: the tray is sent its event once.
+    static Window reached = None;
+    if (tray == reached) return State::Reachable;
+    if (maySendTo(x11->connection(), display, tray)) {
+        reached = tray;
+        return State::Reachable;
+    }
     // A tray that has just gone gives the same error as one this connection may not reach.
     return trayOwner(display) == tray ? State::Unreachable : State::Absent;
 }
