@@ -330,8 +330,17 @@ e2e_icon_count() {
     e2e_window_tree -id "$panel" | grep -cE '^ +0x[0-9a-f]+ "[^"]*": \('
 }
 
+# Docked, and where trayer has put it: the panel grows as an icon docks, and moves the icon once
+# more, later on a busy machine.
 e2e_wait_icon() {
-    e2e_poll "${1:-30}" e2e_icon >/dev/null || e2e_fail "the tray icon did not dock"
+    e2e_poll "${1:-30}" e2e_icon_settled || e2e_fail "the tray icon did not dock"
+}
+
+e2e_icon_settled() {
+    local before after
+    before=$(e2e_icon) || return 1
+    sleep 0.3
+    after=$(e2e_icon) && [ "$after" = "$before" ]
 }
 
 # Prints which tray picture the icon in trayer shows (0, 1 or 2), "none" without an icon,

@@ -26,8 +26,17 @@ expect_box() {
         e2e_fail "$2: no box captioned '$E2E_TITLE' appeared"
 }
 
-# As a user closes a window: sway asks it to close.
-close_windows_of() { swaymsg "[pid=$1] kill" >/dev/null || e2e_fail "cannot close the box"; }
+# As a user closes a window: sway asks it to close. A box that has only just appeared may miss
+# the request on a busy machine, so it is asked again until it has gone.
+close_windows_of() {
+    local pid=$1 try
+    for try in $(seq 20); do
+        e2e_sway_window_named "$pid" "$E2E_TITLE" >/dev/null || return 0
+        swaymsg "[pid=$pid] kill" >/dev/null || e2e_fail "cannot close the box"
+        sleep 1
+    done
+    e2e_fail "the box of process $pid did not close"
+}
 
 e2e_start_program
 first=$E2E_PID
