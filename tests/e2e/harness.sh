@@ -684,8 +684,16 @@ e2e_find_icon() {
     e2e_tray_picture find "$x" "$y" "$width" "$height" "$@"
 }
 
+# Shown, and still shown a second later: a host may drop an icon it has just drawn and draw it
+# again when the program registers it anew.
 e2e_host_wait_icon() {
-    e2e_poll "${1:-60}" e2e_host icon >/dev/null || e2e_fail "no icon on $E2E_HOST"
+    e2e_poll "${1:-60}" e2e_host_icon_stays || e2e_fail "no icon on $E2E_HOST"
+}
+
+e2e_host_icon_stays() {
+    e2e_host icon >/dev/null || return 1
+    sleep 1
+    e2e_host icon >/dev/null
 }
 
 # Clicks the icon on the test's host: BUTTON (1 left, 3 right) and COUNT clicks.

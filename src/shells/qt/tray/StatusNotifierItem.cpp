@@ -18,6 +18,9 @@ const QString kMenuPath = QStringLiteral("/MenuBar");
 // item listed before its panel is ready: the first try waits this long, as does each retry.
 constexpr int kRetryMilliseconds = 1000;
 constexpr int kAnswerMilliseconds = 1000;
+// GNOME's watcher answers a registration only once it has read the item, which takes seconds on
+// a busy machine; asked again meanwhile, it drops the item.
+constexpr int kRegistrationAnswerMilliseconds = 15000;
 // A watcher that took the item may list it only some time later (GNOME's, once it has read the
 // item), and GNOME's drops an item registered again meanwhile: it is asked again only after this
 // many looks at the list.
@@ -38,6 +41,11 @@ StatusNotifierItem::StatusNotifierItem(const QString& title, QMenu* menu)
     bus.registerObject(kMenuPath, &dbusMenu_, QDBusConnection::ExportScriptableContents);
     bus.registerService(serviceName_);
 
+    // A host may drop an item it could not read (GNOME's, on a busy machine, once it has listed
+    // it): the item registers again.
+    bus.connect(kWatcherService, kWatcherPath, kWatcherService,
+                QStringLiteral("StatusNotifierItemUnregistered"), this,
+                SLOT(onItemUnregistered(QString)));
     retry_.setInterval(kRetryMilliseconds);
     connect(&retry_, &QTimer::timeout, this, &StatusNotifierItem::registerWithWatcher);
     connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -75,6 +83,13 @@ void StatusNotifierItem::announce() {
     registerWithWatcher();
 }
 
+void StatusNotifierItem::onItemUnregistered(const QString& item) {
+    if (!lists({item})) return;
+    taken_ = false;
+    listed_ = false;
+    if (announced_) retry_.start();
+}
+
 void StatusNotifierItem::Activate(int, int) { emit activated(); }
 
 void StatusNotifierItem::ContextMenu(int x, int y) { emit contextMenuRequested(QPoint(x, y)); }
@@ -96,7 +111,7 @@ void StatusNotifierItem::registerWithWatcher() {
     call << serviceName_;
     call.setAutoStartService(false);
     auto* answer = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(call, kAnswerMilliseconds), this);
+        QDBusConnection::sessionBus().asyncCall(call, kRegistrationAnswerMilliseconds), this);
     // Whatever the answer, the watcher's list tells: some refuse an item they already hold.
     connect(answer, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* call) {

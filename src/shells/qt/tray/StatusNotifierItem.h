@@ -75,6 +75,9 @@ signals:
     Q_SCRIPTABLE void NewIcon();
     Q_SCRIPTABLE void NewToolTip();
 
+private slots:
+    void onItemUnregistered(const QString& item);
+
 private:
     void registerWithWatcher();
     void checkListed();
