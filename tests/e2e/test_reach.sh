@@ -137,7 +137,10 @@ rist) expect_pushed "RIST" mpeg2video 720x576 -i 'rist://@:8000' ;;
 rtsp)
     e2e_click_icon 1
     e2e_expect_picture 2 "RTSP"
-    expect_served "RTSP" mpeg2video 720x576 -rtsp_transport udp -i rtsp://127.0.0.1:8554/desk
+    # RTP carries no picture size: ffmpeg must read on to a sequence header (once a group of
+    # pictures), which the receiver's short probe may miss on a busy machine.
+    expect_served "RTSP" mpeg2video 720x576 -rtsp_transport udp -probesize 1000000 \
+        -analyzeduration 2000000 -i rtsp://127.0.0.1:8554/desk
     ;;
 http)
     e2e_click_icon 1
