@@ -92,7 +92,7 @@ void StatusNotifierItem::onItemUnregistered(const QString& item) {
 
 void StatusNotifierItem::Activate(int, int) { emit activated(); }
 
-void StatusNotifierItem::ContextMenu(int x, int y) { emit contextMenuRequested(QPoint(x, y)); }
+void StatusNotifierItem::ContextMenu(int, int) { emit contextMenuRequested(); }
 
 // The middle button and the wheel do nothing.
 void StatusNotifierItem::SecondaryActivate(int, int) {}

@@ -4,7 +4,6 @@
 #include <QDBusServiceWatcher>
 #include <QImage>
 #include <QObject>
-#include <QPoint>
 #include <QTimer>
 
 #include "shells/qt/tray/DBusMenu.h"
@@ -69,8 +68,9 @@ public slots:
 signals:
     // A click on the icon, as the host passed it on.
     void activated();
-    // The host asks the program to show the menu at the screen point.
-    void contextMenuRequested(QPoint point);
+    // The host asks the program to show the menu; it opens at the pointer, as hosts' coordinates
+    // mean nothing on Wayland.
+    void contextMenuRequested();
 
     Q_SCRIPTABLE void NewIcon();
     Q_SCRIPTABLE void NewToolTip();
